@@ -1,0 +1,6 @@
+if(VELKO_SANITIZE)
+  # halt on the first report so a sanitizer finding fails the run
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  add_compile_definitions(VELKO_SANITIZE=1)
+endif()

@@ -1,0 +1,16 @@
+# Warnings for our own code; generated sources (flex, bison) use velko_relax_warnings.
+set(VELKO_WARNINGS
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+  -Werror)
+# Determinism: no fused multiply-add, no fast-math anywhere.
+set(VELKO_FP_FLAGS -ffp-contract=off -fno-fast-math)
+add_compile_options(${VELKO_FP_FLAGS})
+
+function(velko_warnings target)
+  target_compile_options(${target} PRIVATE ${VELKO_WARNINGS})
+endfunction()
+
+function(velko_relax_warnings)
+  # flex and bison output is not ours to clean up
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-Wno-error;-Wno-old-style-cast;-Wno-shadow;-Wno-unused")
+endfunction()

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game and its tests need, only those missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git zip unzip python3
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libpng-dev zlib1g-dev
+  libboost-context-dev flex bison libfreetype-dev fonts-ipafont-gothic
+  libphysfs-dev libglm-dev libtomlplusplus-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev liblua5.4-dev
+  libcairo2-dev libpango1.0-dev libvorbis-dev libogg-dev
+  libgl1-mesa-dri libegl1 libegl-mesa0 libgles2
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  sudo=""
+  if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+  echo "installing: ${missing[*]}"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
