@@ -170,6 +170,33 @@ TEST_F(SdlInputTest, AnUnpluggedPadReportsNothing) {
     EXPECT_FALSE(input->table().down(1, 4));
 }
 
+TEST_F(SdlInputTest, PadsReadNothingWhileTheGameIsInTheBackground) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // an offscreen window never gets the keyboard focus: the game counts as inactive
+    SDL_Window* window = SDL_CreateWindow("input", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Joystick* pad = attachPad(32);
+    start();
+    SDL_JoystickSetVirtualButton(pad, 2, SDL_PRESSED);
+    input->acquireInputDevices();
+    input->pollInput();
+    input->pollInput();
+    EXPECT_FALSE(input->table().down(1, 6));
+
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_JoystickSetVirtualButton(pad, 2, SDL_PRESSED);
+    input->pollInput();  // acquires
+    input->pollInput();
+    EXPECT_TRUE(input->table().down(1, 6));
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+
+    input.reset();
+    backend.reset();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST(ScanCodeTable, TheDefaultKeysHaveTheirDirectInputCodes) {
     struct Case {
         SDL_Scancode sdl;
