@@ -29,11 +29,10 @@ bool InputSystem::addJoypad(int index) {
     // more pads than slots: the rest are skipped, the enumeration goes on
     if (count == kMaxDevices) return true;
     const int slot = count;
-    const bool ok = backend.createJoypad(index, slot) && backend.setJoypadFormat(slot) &&
-                    backend.enumerateAxes(slot, [this, slot](int axis) {
-                        return setAxisRange(slot, axis);
-                    }) &&
-                    backend.setJoypadCooperation(slot);
+    const bool ok =
+        backend.createJoypad(index, slot) && backend.setJoypadFormat(slot) &&
+        backend.enumerateAxes(slot, [this, slot](int axis) { return setAxisRange(slot, axis); }) &&
+        backend.setJoypadCooperation(slot);
     if (!ok) {
         // a pad that fails to open ends the enumeration quietly; later pads stay closed
         backend.releaseDevice(slot);

@@ -152,9 +152,11 @@ public:
 private:
     static bool validPad(int slot) { return slot > kKeyboardSlot && slot < kSlots; }
 
-    // Foreground access: once a window exists, only while one of ours has the keyboard focus.
+    // Foreground access, as SDL itself treats joystick events: with video up, only while one of
+    // our windows has the keyboard focus, unless background input was asked for by the hint.
     static bool foreground() {
-        return SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetKeyboardFocus() != nullptr;
+        return SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetKeyboardFocus() != nullptr ||
+               SDL_GetHintBoolean(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, SDL_FALSE);
     }
 
     // A read while the game is in the background loses the device until it is acquired again.
