@@ -37,7 +37,8 @@ public:
     }
     Asm& push(int32_t raw) {
         op(Opcode::Push);
-        for (int i = 0; i < 4; ++i) code.push_back(static_cast<uint8_t>(static_cast<uint32_t>(raw) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            code.push_back(static_cast<uint8_t>(static_cast<uint32_t>(raw) >> (8 * i)));
         return *this;
     }
     int here() const { return static_cast<int>(code.size()); }
@@ -123,8 +124,15 @@ Asm dispatchLoop() {
     const int top = a.here();
     a.s16(Opcode::Load, 5).push(kDispatchLoops * kOne).op(Opcode::Lt);
     const int exit = a.jumpForward(Opcode::Jz);
-    a.s16(Opcode::Load, 4).s16(Opcode::Load, 5).push(3 * kOne).op(Opcode::Mul).push(7 * kOne)
-        .op(Opcode::Div).op(Opcode::Add).s16(Opcode::Store, 4).op(Opcode::Pop);
+    a.s16(Opcode::Load, 4)
+        .s16(Opcode::Load, 5)
+        .push(3 * kOne)
+        .op(Opcode::Mul)
+        .push(7 * kOne)
+        .op(Opcode::Div)
+        .op(Opcode::Add)
+        .s16(Opcode::Store, 4)
+        .op(Opcode::Pop);
     a.s16(Opcode::IncL, 5).jumpTo(Opcode::Jmp, top);
     a.patch(exit);
     a.push(kOne).op(Opcode::Wait).jumpTo(Opcode::Jmp, outer);
@@ -135,8 +143,16 @@ Asm dispatchLoop() {
 Asm waitOneFrame() {
     Asm a;
     const int top = a.here();
-    a.s16(Opcode::AddrM, 0).op(Opcode::LoadI).push(kOne).op(Opcode::Add).s16(Opcode::AddrM, 0)
-        .op(Opcode::StoreI).op(Opcode::Pop).push(kOne).op(Opcode::Wait).jumpTo(Opcode::Jmp, top);
+    a.s16(Opcode::AddrM, 0)
+        .op(Opcode::LoadI)
+        .push(kOne)
+        .op(Opcode::Add)
+        .s16(Opcode::AddrM, 0)
+        .op(Opcode::StoreI)
+        .op(Opcode::Pop)
+        .push(kOne)
+        .op(Opcode::Wait)
+        .jumpTo(Opcode::Jmp, top);
     return a;
 }
 
@@ -149,7 +165,10 @@ Asm spawner(int childType) {
     const int top = a.here();
     a.s16(Opcode::Load, 4).push(kSpawnsPerFrame * kOne).op(Opcode::Lt);
     const int exit = a.jumpForward(Opcode::Jz);
-    a.push(kOne).s16(Opcode::New, childType).op(Opcode::Pop).s16(Opcode::IncL, 4)
+    a.push(kOne)
+        .s16(Opcode::New, childType)
+        .op(Opcode::Pop)
+        .s16(Opcode::IncL, 4)
         .jumpTo(Opcode::Jmp, top);
     a.patch(exit);
     a.push(kOne).op(Opcode::Wait).jumpTo(Opcode::Jmp, outer);
@@ -214,7 +233,8 @@ void rindelSpawnChurn(benchmark::State& state) {
 
 void rindelNatives(benchmark::State& state) {
     RindelRig r({{0, nativeLoop()}});
-    for (int i = 0; i < kNativeThreads; ++i) r.machine.startByIndex(&r.hosts[static_cast<size_t>(i)], 1);
+    for (int i = 0; i < kNativeThreads; ++i)
+        r.machine.startByIndex(&r.hosts[static_cast<size_t>(i)], 1);
     for (auto _ : state) r.machine.update();
     state.SetItemsProcessed(state.iterations() * kNativeThreads * kNativeCalls);
 }

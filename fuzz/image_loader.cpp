@@ -26,6 +26,7 @@ struct World {
     const uint8_t* data = nullptr;
     size_t size = 0;
     uint32_t cursor = 0;
+    uint64_t trace = 0;  // every native call folded in, to compare two runs
     Rindel::Machine* machine = nullptr;
 
     // Native results and gone decisions come from the input, so runs repeat exactly.
@@ -42,6 +43,9 @@ public:
     Fixed callNative(int index, const Fixed* args) override {
         int32_t sum = 0;
         for (int i = 0; i < Rindel::nativeArgCount(index); ++i) sum ^= args[i].raw;
+        world_->trace = (world_->trace ^ static_cast<uint32_t>(sum) ^
+                         (uint64_t{static_cast<uint32_t>(index)} << 32)) *
+                        0x100000001B3ull;
         if (index == static_cast<int>(Rindel::Native::Vanish)) {
             gone_ = true;
             if (controller_ != nullptr) {
@@ -82,16 +86,14 @@ void check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // An exactly sized copy: any read past the image is a heap overflow the sanitizer reports.
-    const std::vector<uint8_t> image(data, data + size);
+// One full run; returns the trace of native calls, or 0 when the image was refused.
+uint64_t runOnce(const std::vector<uint8_t>& image) {
     World world;
     world.data = image.data();
     world.size = image.size();
     std::vector<FuzzHost> pool(kHosts, FuzzHost(&world));
-    for (int i = 0; i < kHosts; ++i) world.hosts[static_cast<size_t>(i)] = &pool[static_cast<size_t>(i)];
+    for (int i = 0; i < kHosts; ++i)
+        world.hosts[static_cast<size_t>(i)] = &pool[static_cast<size_t>(i)];
 
     Rindel::Machine machine(kThreads, kControllers);
     world.machine = &machine;
@@ -100,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(!machine.isLoaded());
         return 0;
     }
+    world.trace = 1;
     const int types = machine.image().typeCount();
     for (int t = 1; t < types && t < kHosts; ++t) {
         FuzzHost* h = world.take();
@@ -117,5 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     machine.reset();
     check(machine.idleCount() == kThreads);
     check(machine.freeControllerCount() == kControllers);
+    return world.trace ^ machine.faultCount() ^ (machine.refusedCount() << 20);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // An exactly sized copy: any read past the image is a heap overflow the sanitizer reports.
+    const std::vector<uint8_t> image(data, data + size);
+    // Replays depend on it: the same image on fresh machines runs the same way.
+    check(runOnce(image) == runOnce(image));
     return 0;
 }

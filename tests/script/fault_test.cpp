@@ -39,10 +39,13 @@ TEST(ScriptFaults, MalformedImagesAreRefusedAtLoad) {
         ImageError error;
     };
     auto s16 = [](int32_t at, int v) {
-        return [=](std::vector<uint8_t>& img) { Rindel::writeS16(&img[static_cast<size_t>(at)], static_cast<int16_t>(v)); };
+        return [=](std::vector<uint8_t>& img) {
+            Rindel::writeS16(&img[static_cast<size_t>(at)], static_cast<int16_t>(v));
+        };
     };
     auto s32 = [](int32_t at, int32_t v) {
-        return [=](std::vector<uint8_t>& img) { Rindel::writeS32(&img[static_cast<size_t>(at)], v); };
+        return
+            [=](std::vector<uint8_t>& img) { Rindel::writeS32(&img[static_cast<size_t>(at)], v); };
     };
     auto cut = [](int32_t n) {
         return [=](std::vector<uint8_t>& img) { img.resize(static_cast<size_t>(n)); };
@@ -122,11 +125,13 @@ TEST(ScriptFaults, BadByteCodeEndsOnlyItsThread) {
         {"opcode 255 reads as -1", Code().byte(255), ScriptFault::BadOpcode},
         {"jump before the code", Code().with16(Opcode::Jmp, -2000), ScriptFault::CodeOutOfRange},
         {"jump past the end", Code().with16(Opcode::Jmp, 30000), ScriptFault::CodeOutOfRange},
-        {"push past 64 words", [] {
+        {"push past 64 words",
+         [] {
              Code c;
              for (int i = 0; i < 61; ++i) c.push(i);
              return c;
-         }(), ScriptFault::StackOverflow},
+         }(),
+         ScriptFault::StackOverflow},
         {"pop below the stack", Code().append(drop4).op(Opcode::Pop), ScriptFault::StackUnderflow},
         {"drop more than the stack", Code().with16(Opcode::Drop, 5), ScriptFault::StackUnderflow},
         {"negative drop", Code().with16(Opcode::Drop, -1), ScriptFault::StackUnderflow},
@@ -194,8 +199,15 @@ TEST(ScriptFaults, CorruptedFramesFaultOnReturn) {
     b.type("BadFp", b.func(0, callOnSelf(badFp)));
     b.type("BadReturn", b.func(0, callOnSelf(badReturn)));
     // c = new std<1>; c.memberOfStd(): the object has no controller
-    b.type("NoMembers", b.func(0, Code().pushNum(1).newObject(0).push(0).load(4).push(0)
-                                      .push(0).call(memberOfStd).ret()));
+    b.type("NoMembers", b.func(0, Code()
+                                      .pushNum(1)
+                                      .newObject(0)
+                                      .push(0)
+                                      .load(4)
+                                      .push(0)
+                                      .push(0)
+                                      .call(memberOfStd)
+                                      .ret()));
     const auto img = b.build();
     const std::pair<const char*, ScriptFault> cases[] = {
         {"BadFp", ScriptFault::BadReturn},
@@ -237,8 +249,14 @@ TEST(ScriptFaults, EmptyPoolsRefuseStarts) {
     const int waiter = b.func(0, Code().wait(-1).ret());
     const int w = b.type("Wait", waiter, waiter);  // its Final waits too
     // task waiter(); new Wait; report
-    b.type("Spawner", b.func(0, Code().load(1).task(waiter).pushNum(1).newObject(w)
-                                    .op(Opcode::Pop).reportNum(3).ret()));
+    b.type("Spawner", b.func(0, Code()
+                                    .load(1)
+                                    .task(waiter)
+                                    .pushNum(1)
+                                    .newObject(w)
+                                    .op(Opcode::Pop)
+                                    .reportNum(3)
+                                    .ret()));
     const auto img = b.build();
     Machine m(2, 2);
     TestHost::Log log;
