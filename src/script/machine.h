@@ -72,10 +72,10 @@ public:
     int runningCount() const { return runningCount_; }
     int idleCount() const { return idle_.size(); }
     int freeControllerCount() const { return free_.size(); }
-    uint64_t faultCount() const { return faults_; }
+    uint64_t faultCount() const override { return faults_; }
     ScriptFault lastFault() const { return lastFault_; }
     // Starts refused because a pool or the handle table was empty.
-    uint64_t refusedCount() const { return refused_; }
+    uint64_t refusedCount() const override { return refused_; }
     // Running threads in start order.
     void forEachRunning(const std::function<void(const ScriptThread&)>& fn) const;
 

@@ -376,3 +376,20 @@ TEST(ScriptMachine, ReferencesGoStaleWhenTheirHostIsForgotten) {
     EXPECT_EQ(r.machine.runningCount(), 0);
     EXPECT_EQ(traces(r.log), (TestHost::Log{"--"}));
 }
+
+TEST(ScriptMachine, TheFieldsMachineWorksThroughItsInterface) {
+    ImageBuilder b;
+    b.type("T", b.func(1, Code().report(Code().load(4)).ret()));
+    const auto img = b.build();
+    std::unique_ptr<Rindel::IMachine> m = Rindel::createMachine(4096, 4096);
+    TestHost::Log log;
+    TestHost h("h", &log);
+    ASSERT_TRUE(m->load(img.data(), img.size()));
+    const Fixed arg = Fixed::fromInt(2);
+    ASSERT_TRUE(m->startByName(&h, "T", &arg, 1));
+    m->update();
+    EXPECT_EQ(traces(log), (TestHost::Log{trace("h", 2)}));
+    EXPECT_EQ(m->hostOf(m->referenceOf(&h)), &h);
+    EXPECT_EQ(m->faultCount(), 0u);
+    EXPECT_EQ(m->refusedCount(), 0u);
+}
