@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +89,17 @@ protected:
         archive = scratchDir() + "/stg00.dat";
         if (!zip.write(archive)) return false;
         return qivInit(nullptr, canvas, 0, archive.c_str());
+    }
+
+    // Every file of the test layouts folder, plus what the test adds.
+    ZipWriter testDataZip() {
+        ZipWriter zip;
+        const std::filesystem::path dir = std::filesystem::path(VELKO_TEST_DATA_DIR) / "qiv";
+        std::vector<std::filesystem::path> files;
+        for (const auto& f : std::filesystem::directory_iterator(dir)) files.push_back(f.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) zip.add(f.filename().string(), readWhole(f.string()), true);
+        return zip;
     }
 
     std::string archive;
