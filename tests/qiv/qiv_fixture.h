@@ -22,8 +22,13 @@ namespace qivtest {
 inline std::string scratchDir() {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "qiv";
-    const std::filesystem::path dir = std::filesystem::path(VELKO_BUILD_DIR) / "qiv_scratch" /
-                                      (name + "_" + std::to_string(::getpid()));
+    // one folder per test, emptied when the test starts; what a test draws stays for a look
+    const std::filesystem::path dir = std::filesystem::path(VELKO_BUILD_DIR) / "qiv_scratch" / name;
+    static std::string made;
+    if (made != dir.string()) {
+        std::filesystem::remove_all(dir);
+        made = dir.string();
+    }
     std::filesystem::create_directories(dir);
     return dir.string();
 }
