@@ -139,7 +139,7 @@ void drawBody(cairo_t* cr, int k, bool alt) {
     // wings: the butterfly behind the shoulders, a little turned (the figure faces left)
     cairo_save(cr);
     cairo_push_group(cr);
-    paint::butterfly(cr, 88, neckY + 30, 78, 0.95, p.wingFore, p.wingHind, p.wingEdge);
+    paint::butterfly(cr, 80, neckY + 26, 86, 0.92, p.wingFore, p.wingHind, p.wingEdge);
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, 0.92);
     cairo_restore(cr);
