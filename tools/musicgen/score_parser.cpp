@@ -110,9 +110,14 @@ int findPattern(const Score& s, const std::string& name) {
     throw std::runtime_error("unknown pattern: " + name);
 }
 
+// '#' opens a comment at the start of a word only, so "{F#m}" stays a chord.
 std::string stripComment(const std::string& line) {
-    auto hash = line.find('#');
-    return hash == std::string::npos ? line : line.substr(0, hash);
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            return line.substr(0, i);
+        }
+    }
+    return line;
 }
 
 void closePattern(const Score& s, const Pattern& p) {
