@@ -24,12 +24,12 @@ LoadResult runLoadTask(WorkerThread& worker, WorkerThread::Job job, bool showWip
             }
         }
         switch (screen.pumpMessage()) {
-        case LoadScreen::Message::Quit:
-            return LoadResult::Quit;
-        case LoadScreen::Message::Handled:
-            continue;
-        case LoadScreen::Message::None:
-            break;
+            case LoadScreen::Message::Quit:
+                return LoadResult::Quit;
+            case LoadScreen::Message::Handled:
+                continue;
+            case LoadScreen::Message::None:
+                break;
         }
         screen.drawWipe();
         screen.waitFrame();

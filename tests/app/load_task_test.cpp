@@ -87,7 +87,9 @@ TEST(LoadTask, JobDoneEarlyStillWaitsForTheWipeToClose) {
             worker.waitIdle();
         }
     };
-    EXPECT_EQ(runLoadTask(worker, [&ran] { ran = true; }, true, screen), LoadResult::Done);
+    EXPECT_EQ(runLoadTask(
+                  worker, [&ran] { ran = true; }, true, screen),
+              LoadResult::Done);
     EXPECT_TRUE(ran);
     EXPECT_EQ(screen.frames, kWipeHalf);
     EXPECT_EQ(screen.calls, pacedFrames(kWipeHalf));
@@ -136,7 +138,9 @@ TEST(LoadTask, WithoutTheWipeAHalfStillRunningIsFinished) {
             worker.waitIdle();
         }
     };
-    EXPECT_EQ(runLoadTask(worker, [] {}, false, screen), LoadResult::Done);
+    EXPECT_EQ(runLoadTask(
+                  worker, [] {}, false, screen),
+              LoadResult::Done);
     EXPECT_EQ(screen.frames, 30);
     EXPECT_EQ(screen.wipeStarts, "");
 }
@@ -154,7 +158,9 @@ TEST(LoadTask, WaitingMessagesAreHandledBeforeAFrameIsDrawn) {
             screen.messages.push_back(LoadScreen::Message::Handled);
         }
     };
-    EXPECT_EQ(runLoadTask(worker, [] {}, true, screen), LoadResult::Done);
+    EXPECT_EQ(runLoadTask(
+                  worker, [] {}, true, screen),
+              LoadResult::Done);
     EXPECT_EQ(screen.handled, 3);
     EXPECT_EQ(screen.frames, kWipeHalf);  // handling a message draws no frame
 }
@@ -197,7 +203,9 @@ TEST(LoadTask, BusyWorkerRefusesAndNothingStarts) {
     bool first = false;
     bool second = false;
     ASSERT_TRUE(worker.post(gate.job(&first)));
-    EXPECT_EQ(runLoadTask(worker, [&second] { second = true; }, true, screen), LoadResult::Refused);
+    EXPECT_EQ(runLoadTask(
+                  worker, [&second] { second = true; }, true, screen),
+              LoadResult::Refused);
     EXPECT_EQ(screen.wipeStarts, "");
     EXPECT_EQ(screen.frames, 0);
     gate.open.set_value();
@@ -227,7 +235,9 @@ TEST(LoadTask, AJobsErrorIsRethrownOnTheCallingThread) {
     bool ran = false;
     screen.wipeLeft = 0;
     screen.frames = 0;
-    EXPECT_EQ(runLoadTask(worker, [&ran] { ran = true; }, false, screen), LoadResult::Done);
+    EXPECT_EQ(runLoadTask(
+                  worker, [&ran] { ran = true; }, false, screen),
+              LoadResult::Done);
     EXPECT_TRUE(ran);
 }
 

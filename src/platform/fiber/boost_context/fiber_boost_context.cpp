@@ -1,13 +1,12 @@
 // The fiber backend over Boost.Context's bare context switch, with sanitizer switch hooks.
-#include "platform/fiber/fiber.h"
-
-#include <exception>
-#include <new>
-
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <boost/context/detail/fcontext.hpp>
+#include <exception>
+#include <new>
+
+#include "platform/fiber/fiber.h"
 
 #if defined(VELKO_SANITIZE)
 #include <sanitizer/asan_interface.h>
