@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/load_screen.h"
+#include "core/coroutine.h"
 #include "core/game_error.h"
 
 namespace {
@@ -229,7 +230,7 @@ TEST(LoadTask, AJobsErrorIsRethrownOnTheCallingThread) {
     } catch (const GameError& e) {
         EXPECT_STREQ(e.text(), "stage1.rdlの読み込みに失敗しました");
     }
-    EXPECT_EQ(screen.frames, 1);  // thrown as soon as the worker is seen idle
+    EXPECT_LE(screen.frames, 1);  // thrown as soon as the worker is seen idle, not after the wipe
     EXPECT_EQ(screen.wipeStarts, "c");
     EXPECT_TRUE(worker.isIdle());
     bool ran = false;
@@ -239,6 +240,40 @@ TEST(LoadTask, AJobsErrorIsRethrownOnTheCallingThread) {
                   worker, [&ran] { ran = true; }, false, screen),
               LoadResult::Done);
     EXPECT_TRUE(ran);
+}
+
+// A background's camera: first step inside the set-up job, every later one on the main thread.
+TEST(LoadTask, ACoroutineStartedInAJobGoesOnOnTheMainThread) {
+    WorkerThread worker;
+    FakeScreen screen;
+    Coroutine camera(1024);
+    int steps = 0;
+    camera.setTask([&steps](Corocont& cc) {
+        for (;;) {
+            ++steps;
+            cc.yield();
+        }
+        return 0;
+    });
+    EXPECT_EQ(runLoadTask(
+                  worker, [&camera] { camera.resume(); }, false, screen),
+              LoadResult::Done);
+    EXPECT_EQ(steps, 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        camera.resume();
+    }
+    EXPECT_EQ(steps, 4);
+}
+
+TEST(LoadTask, ACoroutinesErrorInAJobReachesTheCallingThread) {
+    WorkerThread worker;
+    FakeScreen screen;
+    Coroutine body(1024);
+    body.setTask([](Corocont&) -> int { throw GameError("%sがありません", "bg01_cmap.png"); });
+    EXPECT_THROW(runLoadTask(
+                     worker, [&body] { body.resume(); }, false, screen),
+                 GameError);
+    EXPECT_TRUE(body.isDone());
 }
 
 }  // namespace

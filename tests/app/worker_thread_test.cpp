@@ -61,6 +61,16 @@ TEST(WorkerThread, ThousandsOfPostThenIdleRoundsLoseNothing) {
     }
 }
 
+// What a job holds is released before idle is published, so the main thread may free it then.
+TEST(WorkerThread, AJobsCapturesAreGoneOnceIdle) {
+    WorkerThread worker;
+    auto held = std::make_shared<int>(1);
+    ASSERT_TRUE(worker.post([held] { ++*held; }));
+    worker.waitIdle();
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_EQ(*held, 2);
+}
+
 TEST(WorkerThread, AnErrorInAJobArrivesOnTheMainThreadOnce) {
     WorkerThread worker;
     ASSERT_TRUE(worker.post([] { throw GameError("stage%d.datが壊れています", 3); }));
