@@ -1,5 +1,6 @@
 #include "core/coroutine.h"
 
+#include <cassert>
 #include <cstddef>
 #include <utility>
 
@@ -43,6 +44,7 @@ void Coroutine::resume() {
     if (done) {
         return;
     }
+    assert(!fiber->isRunning() && "a body resumed its own coroutine");
     fiber->resume();
     if (failure) {
         std::rethrow_exception(std::exchange(failure, nullptr));

@@ -27,7 +27,8 @@ public:
     void resume();
     // Called by the body: back to whoever resumed it last.
     void suspend();
-    // Drops whatever the body was doing; the next resume enters the entry afresh, on the same stack.
+    // Drops whatever the body was doing; the next resume enters the entry afresh, on the same
+    // stack.
     void reset();
 
     std::size_t stackSize() const { return usableSize; }

@@ -1,13 +1,12 @@
 // The fiber backend over Boost.Context's bare context switch, with sanitizer switch hooks.
-#include "platform/fiber/fiber.h"
-
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <boost/context/detail/fcontext.hpp>
 #include <exception>
+#include <new>
 
-#include "core/game_error.h"
+#include "platform/fiber/fiber.h"
 
 #if defined(VELKO_SANITIZE)
 #include <sanitizer/asan_interface.h>
@@ -68,7 +67,7 @@ Fiber::Fiber(std::size_t stackSize, Entry entryFn, void* entryArg) : entry(entry
     void* memory = mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (memory == MAP_FAILED) {
-        throw GameError("fiber stack of %zu bytes could not be reserved", usableSize);
+        throw std::bad_alloc();
     }
     mapping = static_cast<unsigned char*>(memory);
     // the lowest page catches an overflow instead of corrupting the neighbour
