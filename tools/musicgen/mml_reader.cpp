@@ -116,7 +116,7 @@ void MmlReader::readTonal(const std::string& text) {
                 ++at;
                 if (voice.length % barTicks != 0) {
                     throw std::runtime_error("bar line at beat " +
-                                             std::to_string(voice.length / double(kTicksPerBeat)));
+                                             beatsText(voice.length % barTicks));
                 }
             } else if (c == 'o') {
                 ++at;

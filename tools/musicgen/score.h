@@ -44,6 +44,18 @@ struct Instrument {
     double decayScale = 1.0;  // drums: length factor
 };
 
+// "3" or "3.75": a tick count as beats, for messages.
+inline std::string beatsText(int ticks) {
+    std::string s = std::to_string(ticks / kTicksPerBeat);
+    int rest = ticks % kTicksPerBeat;
+    if (rest != 0) {
+        std::string frac = std::to_string(static_cast<double>(rest) / kTicksPerBeat).substr(1);
+        while (frac.back() == '0') frac.pop_back();
+        s += frac;
+    }
+    return s;
+}
+
 struct NoteEvent {
     int tick = 0;
     int length = 0;

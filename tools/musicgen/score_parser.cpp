@@ -125,8 +125,7 @@ void closePattern(const Score& s, const Pattern& p) {
     for (const auto& v : p.voices) {
         if (v.length != want) {
             throw std::runtime_error("pattern " + p.name + ", voice " + v.key + ": " +
-                                     std::to_string(v.length / double(kTicksPerBeat)) +
-                                     " beats written, " + std::to_string(want / kTicksPerBeat) +
+                                     beatsText(v.length) + " beats written, " + beatsText(want) +
                                      " wanted");
         }
     }
