@@ -47,6 +47,8 @@ TEST(SoundNotation, FaultyScoresAreRefusedWithTheirLine) {
         {"instrument pad wave=saw atack=0.2\n", "unknown key: atack"},
         {"pattern a bars=1\n  lead: c1\n", "not closed"},
         {"", "no song"},
+        {"pattern a bars=1\n  lead: r1\nend\nsong\n  a x1000\nend\n", "longer than ten minutes"},
+        {"drum boom kind=kick decay=50\n", "decay 0.1..4"},
     };
     FreshFolder dir;
     ASSERT_FALSE(dir.path.empty());
@@ -92,6 +94,7 @@ TEST(SoundNotation, EffectsFileMustHoldEveryNumberOnce) {
         {"sound 1 a\nsound 2 b\n  tone sine 440\n", "sound 1 has no tone"},
         {"sound 1 a\n  tone sine 440 env=0.1,0.1\nsound 2 b\n  tone sine 440\n", "env=attack"},
         {"sound 1 a\n  tone buzz 440\nsound 2 b\n  tone sine 440\n", "unknown wave: buzz"},
+        {"sound 1 a\n  tone sine 440 env=0,30,1\nsound 2 b\n  tone sine 440\n", "past ten seconds"},
         {"sound 1 a level=1.5\n  tone sine 440\nsound 2 b\n  tone sine 440\n", "level lies"},
     };
     FreshFolder dir;
