@@ -9,8 +9,6 @@ namespace {
 using namespace sound_test;
 namespace fs = std::filesystem;
 
-
-
 TEST(SoundDeterminism, EffectsRenderToTheSameBytes) {
     FreshFolder out;
     ASSERT_FALSE(out.path.empty());

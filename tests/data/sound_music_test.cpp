@@ -31,7 +31,9 @@ float typicalOf(std::vector<float> values) {
 // above what the track does anywhere else.
 void expectSeamless(const std::vector<float>& s) {
     const size_t n = s.size();
-    auto at = [&](long i) { return s[static_cast<size_t>((i + static_cast<long>(n)) % static_cast<long>(n))]; };
+    auto at = [&](long i) {
+        return s[static_cast<size_t>((i + static_cast<long>(n)) % static_cast<long>(n))];
+    };
     auto step = [&](long i) { return std::fabs(at(i) - at(i - 1)); };
     auto curve = [&](long i) { return std::fabs(at(i - 1) - 2.0f * at(i) + at(i + 1)); };
     std::vector<float> steps, curves;
@@ -98,8 +100,8 @@ TEST(MusicTracks, EveryTrackHasItsPicture) {
         auto be32 = [&](size_t at) {
             return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
         };
-        EXPECT_EQ(be32(16), 1024);  // IHDR width
-        EXPECT_EQ(be32(20), 352);   // waveform band and spectrogram
+        EXPECT_EQ(be32(16), 1024);      // IHDR width
+        EXPECT_EQ(be32(20), 352);       // waveform band and spectrogram
         EXPECT_GT(png.size(), 20000u);  // a picture of something, not a flat field
     }
 }

@@ -16,9 +16,7 @@ std::string slurp(const fs::path& p) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-void writeText(const fs::path& p, const std::string& text) {
-    std::ofstream(p) << text;
-}
+void writeText(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
 
 const char* kHead =
     "tempo 120\n"
@@ -33,11 +31,13 @@ struct BadScore {
 TEST(SoundNotation, FaultyScoresAreRefusedWithTheirLine) {
     const BadScore kCases[] = {
         {"pattern a bars=1\n  lead: c4 d4 e4\nend\nsong\n  a\nend\n", "3 beats written, 4 wanted"},
-        {"pattern a bars=1\n  lead: c4 d4 | e4 f4\nend\nsong\n  a\nend\n", "bad.tune:5: column 8: bar line at beat 2"},
+        {"pattern a bars=1\n  lead: c4 d4 | e4 f4\nend\nsong\n  a\nend\n",
+         "bad.tune:5: column 8: bar line at beat 2"},
         {"pattern a bars=1\n  lead: c4 d4 e4 h4\nend\nsong\n  a\nend\n", "unexpected 'h'"},
         {"pattern a bars=1\n  lead: {Hm}1\nend\nsong\n  a\nend\n", "bad chord"},
         {"pattern a bars=1\n  lead: c5\nend\nsong\n  a\nend\n", "does not divide a whole"},
-        {"pattern a bars=1\n  kick: x..x..x..x..x..\nend\nsong\n  a\nend\n", "3.75 beats written, 4 wanted"},
+        {"pattern a bars=1\n  kick: x..x..x..x..x..\nend\nsong\n  a\nend\n",
+         "3.75 beats written, 4 wanted"},
         {"pattern a bars=1\n  kick: x..y\nend\nsong\n  a\nend\n", "steps are X x o ."},
         {"pattern a bars=1\n  bass: c1\nend\nsong\n  a\nend\n", "unknown instrument: bass"},
         {"pattern a bars=1\n  lead: c1\nend\nsong\n  b\nend\n", "unknown pattern: b"},
@@ -72,9 +72,9 @@ TEST(SoundNotation, ASmallScoreRendersItsExactLength) {
     ASSERT_FALSE(dir.path.empty());
     // two bars of 4/4 at 120 beats a minute: four seconds
     writeText(dir.path / "tiny.tune", std::string(kHead) +
-                                         "pattern a bars=2\n  lead: o4 l8 c d e f g a b > c | "
-                                         "[c e g]1\n  kick: x...x...x...x... | X...............\n"
-                                         "end\nsong\n  a\nend\n");
+                                          "pattern a bars=2\n  lead: o4 l8 c d e f g a b > c | "
+                                          "[c e g]1\n  kick: x...x...x...x... | X...............\n"
+                                          "end\nsong\n  a\nend\n");
     pid_t pid = start({(kBuild / "tools/musicgen/velko_musicgen").string(),
                        (dir.path / "tiny.tune").string(), (dir.path / "tiny.ogg").string(),
                        (dir.path / "tiny.png").string()});

@@ -13,10 +13,10 @@ DrumKind drumKindOf(const std::string& name) {
     static const struct {
         const char* name;
         DrumKind kind;
-    } kKinds[] = {{"kick", DrumKind::Kick},   {"snare", DrumKind::Snare},
-                  {"clap", DrumKind::Clap},   {"hat", DrumKind::Hat},
+    } kKinds[] = {{"kick", DrumKind::Kick},       {"snare", DrumKind::Snare},
+                  {"clap", DrumKind::Clap},       {"hat", DrumKind::Hat},
                   {"openhat", DrumKind::OpenHat}, {"crash", DrumKind::Crash},
-                  {"tom", DrumKind::Tom},     {"shaker", DrumKind::Shaker}};
+                  {"tom", DrumKind::Tom},         {"shaker", DrumKind::Shaker}};
     for (const auto& k : kKinds) {
         if (name == k.name) return k.kind;
     }
@@ -146,7 +146,8 @@ SongLine parseSongLine(const Score& s, const std::vector<std::string>& words) {
         SongItem item;
         auto sign = w.find_first_of("+-");
         item.pattern = findPattern(s, w.substr(0, sign));
-        if (sign != std::string::npos) item.transpose = static_cast<int>(synth::parseNumber(w.substr(sign)));
+        if (sign != std::string::npos)
+            item.transpose = static_cast<int>(synth::parseNumber(w.substr(sign)));
         line.bars = std::max(line.bars, s.patterns[static_cast<size_t>(item.pattern)].bars);
         line.items.push_back(item);
     }
@@ -185,7 +186,8 @@ Score parseScore(std::istream& in, const std::string& fileName) {
             }
             if (where == Where::Pattern) {
                 auto colon = line.find(':');
-                if (colon == std::string::npos) throw std::runtime_error("voice lines read NAME: notes");
+                if (colon == std::string::npos)
+                    throw std::runtime_error("voice lines read NAME: notes");
                 auto keyWords = synth::splitWords(line.substr(0, colon));
                 if (keyWords.size() != 1) throw std::runtime_error("one voice name before ':'");
                 const std::string& key = keyWords[0];
