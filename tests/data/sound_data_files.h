@@ -6,7 +6,9 @@
 #include <SDL_mixer.h>
 #include <physfs.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
