@@ -6,7 +6,9 @@
 #include <SDL_mixer.h>
 #include <physfs.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +72,8 @@ public:
         PHYSFS_sint64 n = PHYSFS_fileLength(f);
         if (n > 0) {
             bytes.resize(static_cast<size_t>(n));
-            if (PHYSFS_readBytes(f, bytes.data(), static_cast<PHYSFS_uint64>(n)) != n) bytes.clear();
+            if (PHYSFS_readBytes(f, bytes.data(), static_cast<PHYSFS_uint64>(n)) != n)
+                bytes.clear();
         }
         PHYSFS_close(f);
         return bytes;
@@ -140,7 +143,8 @@ inline Decoded measure(const Mix_Chunk& chunk, int rate) {
 // Decodes WAV or Ogg bytes through Mix_LoadWAV_RW; false when the mixer refuses them.
 inline bool decode(const std::vector<unsigned char>& bytes, int rate, Decoded& out) {
     if (bytes.empty()) return false;
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    Mix_Chunk* chunk =
+        Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (chunk == nullptr) return false;
     out = measure(*chunk, rate);
     Mix_FreeChunk(chunk);
