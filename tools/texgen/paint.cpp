@@ -100,7 +100,8 @@ void centredText(cairo_t* cr, const std::string& text, double cx, double cy, con
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     const double x = cx - ink.x - ink.width / 2.0;
-    const double y = cy - ink.y - ink.height / 2.0;
+    const double y = style.lineCentred ? cy - logical.y - logical.height / 2.0
+                                       : cy - ink.y - ink.height / 2.0;
     cairo_save(cr);
     cairo_move_to(cr, x, y);
     pango_cairo_layout_path(cr, layout);

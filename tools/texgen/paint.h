@@ -52,6 +52,7 @@ struct TextStyle {
     const char* family = "IPAGothic";
     double pixelSize = 16;
     bool bold = false;
+    bool lineCentred = false;  // centre the line box vertically, so glyphs share a baseline
 };
 
 // Draws text centred on (cx, cy) by its ink; fill, then an outline of outlineWidth when > 0.

@@ -14,10 +14,13 @@ namespace {
 
 constexpr Rgb kOutline{0.08, 0.06, 0.15};
 
-void glyphCells(cairo_t* cr, int x0, int y0, int cw, int ch, int first, int count, double size) {
+// Latin glyphs come from DejaVu: Japanese fonts draw the backslash as a yen sign.
+void glyphCells(cairo_t* cr, int x0, int y0, int cw, int ch, int first, int count, double size,
+                const char* family) {
     paint::TextStyle style;
-    style.family = "IPAGothic";
+    style.family = family;
     style.pixelSize = size;
+    style.lineCentred = true;
     style.bold = true;
     for (int i = 0; i < count; ++i) {
         const int code = first + i;
@@ -106,9 +109,10 @@ void scatterButterflies(cairo_t* cr, double w, double h, int count, uint32_t see
 }  // namespace
 
 void drawFont(cairo_t* cr) {
-    glyphCells(cr, 0, 0, 16, 20, 32, 95, 15);   // the small font: space to '~'
-    glyphCells(cr, 0, 64, 16, 26, 48, 10, 22);  // medium digits
-    glyphCells(cr, 256, 64, 24, 40, 48, 10, 36);  // large digits
+    // the small font, space to '~', narrow enough for the menus' tight spacing
+    glyphCells(cr, 0, 0, 16, 20, 32, 95, 15, "DejaVu Sans Condensed");
+    glyphCells(cr, 0, 64, 16, 26, 48, 10, 22, "DejaVu Sans");    // medium digits
+    glyphCells(cr, 256, 64, 24, 40, 48, 10, 36, "DejaVu Sans");  // large digits
     button(cr, 160, 64, "決定");
     button(cr, 160, 80, "取消");
     // the menu cursor: a small butterfly pointing right
