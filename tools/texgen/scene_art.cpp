@@ -162,19 +162,33 @@ void drawOpening(cairo_t* cr) {
     flowers(cr, 1024, 420, 9);
     cairo_restore(cr);
 
-    // the logo, 320 x 80 at (0, 512)
+    // the logo, 320 x 80 at (0, 512): the name in gold between two butterflies
     cairo_save(cr);
     cairo_rectangle(cr, 0, 512, 320, 80);
     cairo_clip(cr);
-    paint::butterfly(cr, 40, 552, 26, 1.0, {1.0, 0.85, 0.3}, {0.6, 0.4, 1.0}, {1, 1, 1});
+    paint::glow(cr, 160, 548, 110, {0.45, 0.3, 0.8}, 0.25);
+    paint::butterfly(cr, 30, 548, 20, 1.0, {1.0, 0.85, 0.3}, {0.6, 0.4, 1.0}, {1, 1, 1});
+    paint::butterfly(cr, 290, 548, 20, 1.0, {0.6, 0.4, 1.0}, {1.0, 0.85, 0.3}, {1, 1, 1});
     paint::TextStyle logo;
-    logo.family = "IPAGothic";
-    logo.pixelSize = 44;
+    logo.family = "DejaVu Serif";
+    logo.pixelSize = 50;
     logo.bold = true;
-    paint::centredText(cr, "VELKO", 190, 546, logo, {1.0, 0.95, 0.85}, 1.0, {0.35, 0.2, 0.6}, 2.5);
+    paint::textPath(cr, "VELKO", 160, 546, logo);
+    paint::set(cr, {0.25, 0.12, 0.45});
+    cairo_set_line_width(cr, 5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(cr);
+    cairo_pattern_t* gold = cairo_pattern_create_linear(0, 524, 0, 570);
+    cairo_pattern_add_color_stop_rgb(gold, 0.0, 1.0, 0.98, 0.85);
+    cairo_pattern_add_color_stop_rgb(gold, 0.5, 1.0, 0.82, 0.35);
+    cairo_pattern_add_color_stop_rgb(gold, 1.0, 0.85, 0.55, 0.15);
+    cairo_set_source(cr, gold);
+    cairo_fill(cr);
+    cairo_pattern_destroy(gold);
     paint::TextStyle sub;
     sub.pixelSize = 14;
-    paint::centredText(cr, "ヴェルコ・蝶の夜想曲", 190, 580, sub, paint::kWhite, 0.9, kOutline, 0);
+    sub.bold = true;
+    paint::centredText(cr, "蝶たちの夜想曲", 160, 582, sub, paint::kWhite, 0.95, kOutline, 1.5);
     cairo_restore(cr);
 
     // three lines, 640 x 48 each from y 604
