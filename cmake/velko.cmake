@@ -19,6 +19,9 @@ endfunction()
 
 # Headless runs: real GL through SDL's offscreen driver, no sound card needed.
 set(VELKO_TEST_ENV "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VELKO_DATA_DIR=${PROJECT_BINARY_DIR}/data")
+if(VELKO_SANITIZE)
+  list(APPEND VELKO_TEST_ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+endif()
 
 # One test binary per tests/<area> folder, every TEST registered with ctest.
 function(velko_test_area area)
