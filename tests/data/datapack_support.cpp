@@ -23,9 +23,17 @@ constexpr const char* kMountPoint = "datapack_test";
 bool mountPack() {
     static const bool mounted = [] {
         if (!PHYSFS_isInit() && !PHYSFS_init(nullptr)) return false;
-        const std::string pack = dataDir() + "/stg00.dat";
-        // a mount point of our own, so other tests of this binary keep their search path
-        return PHYSFS_mount(pack.c_str(), kMountPoint, 1) != 0;
+        // Other tests of this binary mount stg00.dat by its path at the root and unmount it
+        // again; PhysicsFS keys mounts by path, so ours goes through a link of its own, at a
+        // mount point of its own.
+        static struct LinkFolder {
+            std::string path = freshFolder("pack_link");
+            ~LinkFolder() { std::filesystem::remove_all(path); }
+        } folder;
+        const std::string link = folder.path + "/stg00.dat";
+        std::error_code ec;
+        std::filesystem::create_symlink(dataDir() + "/stg00.dat", link, ec);
+        return !ec && PHYSFS_mount(link.c_str(), kMountPoint, 1) != 0;
     }();
     return mounted;
 }
