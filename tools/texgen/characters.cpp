@@ -370,4 +370,27 @@ void drawPortraitSheet(cairo_t* cr) {
     }
 }
 
+void drawAssembledPortraits(cairo_t* cr, cairo_surface_t* sheet) {
+    auto cut = [&](double sx, double sy, double w, double h, double dx, double dy) {
+        cairo_save(cr);
+        cairo_rectangle(cr, dx, dy, w, h);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, sheet, dx - sx, dy - sy);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    };
+    for (int k = 0; k < kCount; ++k) {
+        const double bx = 320 * (k % 3), by = 320 * (k / 3);
+        const FaceLayout& f = kFaces[k];
+        const int frames[2][3] = {{0, 0, 0}, {2, 2, 5}};  // brows, eyes, mouth
+        for (int row = 0; row < 2; ++row) {
+            const double dx = 160 * k, dy = 256 * row;
+            cut(bx + 160 * row, by, 160, 256, dx, dy);  // second colours below
+            cut(bx + 60 * frames[row][0], by + 256, 60, 20, dx + f.faceX, dy + f.faceY);
+            cut(bx + 50 * frames[row][1], by + 276, 50, 26, dx + f.eyeX, dy + f.eyeY);
+            cut(bx + 28 * frames[row][2], by + 302, 28, 16, dx + f.mouthX, dy + f.mouthY);
+        }
+    }
+}
+
 }  // namespace characters
