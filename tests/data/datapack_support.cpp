@@ -47,7 +47,8 @@ std::vector<uint8_t> readFile(const std::string& path) {
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string dataDir() {
@@ -122,9 +123,9 @@ std::vector<TypeRow> parseRows(const std::vector<uint8_t>& bytes) {
         }
         TypeRow& r = rows[i];
         std::memcpy(r.uv, w, sizeof r.uv);
-        int32_t* fields[] = {&r.width, &r.height, &r.rotationMode, &r.hitFactor, &r.elongation,
-                             &r.hitPoints, &r.layer, &r.score, &r.animFrames, &r.animInterval,
-                             &r.sound};
+        int32_t* fields[] = {&r.width,      &r.height,       &r.rotationMode, &r.hitFactor,
+                             &r.elongation, &r.hitPoints,    &r.layer,        &r.score,
+                             &r.animFrames, &r.animInterval, &r.sound};
         for (int k = 0; k < 11; ++k) *fields[k] = static_cast<int32_t>(w[4 + k]);
     }
     return rows;
@@ -153,8 +154,8 @@ int run(const std::vector<std::string>& argv) {
 }
 
 std::string freshFolder(const std::string& tag) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("velko_" + tag + "_" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("velko_" + tag + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();

@@ -99,8 +99,8 @@ void textPath(cairo_t* cr, const std::string& text, double cx, double cy, const 
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     const double x = cx - ink.x - ink.width / 2.0;
-    const double y = style.lineCentred ? cy - logical.y - logical.height / 2.0
-                                       : cy - ink.y - ink.height / 2.0;
+    const double y =
+        style.lineCentred ? cy - logical.y - logical.height / 2.0 : cy - ink.y - ink.height / 2.0;
     cairo_new_path(cr);
     cairo_move_to(cr, x, y);
     pango_cairo_layout_path(cr, layout);

@@ -138,8 +138,7 @@ void drawLoading(cairo_t* cr) {
     starField(cr, 640, 480, 260, 7);
     // a large butterfly of light in the middle
     paint::glow(cr, 320, 220, 200, {0.45, 0.3, 0.9}, 0.35);
-    paint::butterfly(cr, 320, 230, 130, 1.0, {0.55, 0.45, 1.0}, {0.35, 0.6, 1.0},
-                     {0.9, 0.9, 1.0});
+    paint::butterfly(cr, 320, 230, 130, 1.0, {0.55, 0.45, 1.0}, {0.35, 0.6, 1.0}, {0.9, 0.9, 1.0});
     scatterButterflies(cr, 640, 480, 24, 11);
     paint::TextStyle style;
     style.pixelSize = 28;

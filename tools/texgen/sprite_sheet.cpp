@@ -230,8 +230,8 @@ void drawCell(cairo_t* cr, const atlas::Cell& cell, int frame) {
             break;
         case atlas::Kind::Item: {
             // a falling wing petal with a point value colour: pink, blue, gold, green
-            static const Rgb ic[4] = {{1.0, 0.6, 0.8}, {0.5, 0.8, 1.0}, {1.0, 0.85, 0.3},
-                                      {0.5, 1.0, 0.6}};
+            static const Rgb ic[4] = {
+                {1.0, 0.6, 0.8}, {0.5, 0.8, 1.0}, {1.0, 0.85, 0.3}, {0.5, 1.0, 0.6}};
             paint::glow(cr, cx, cy, w / 2, ic[cell.variant & 3], 0.5);
             paint::set(cr, ic[cell.variant & 3]);
             cairo_move_to(cr, cx, y + 1);
