@@ -101,16 +101,19 @@ TEST_F(DataPacker, WritesSortedRootEntriesWithoutTimesThatPhysfsReads) {
     ASSERT_EQ(le32(z, end), 0x06054b50u);
     ASSERT_EQ(le16(z, end + 10), 3u);
     size_t at = le32(z, end + 16);
-    struct Seen { std::string name; uint32_t method; };
+    struct Seen {
+        std::string name;
+        uint32_t method;
+    };
     std::vector<Seen> seen;
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(le32(z, at), 0x02014b50u);
-        EXPECT_EQ(le16(z, at + 12), 0u);        // time 00:00
-        EXPECT_EQ(le16(z, at + 14), 0x0021u);   // date 1980-01-01
-        EXPECT_EQ(le16(z, at + 30), 0u);        // no extra field
+        EXPECT_EQ(le16(z, at + 12), 0u);       // time 00:00
+        EXPECT_EQ(le16(z, at + 14), 0x0021u);  // date 1980-01-01
+        EXPECT_EQ(le16(z, at + 30), 0u);       // no extra field
         const uint32_t nameLen = le16(z, at + 28);
-        seen.push_back({std::string(z.begin() + at + 46, z.begin() + at + 46 + nameLen),
-                        le16(z, at + 10)});
+        seen.push_back(
+            {std::string(z.begin() + at + 46, z.begin() + at + 46 + nameLen), le16(z, at + 10)});
         at += 46 + nameLen;
     }
     ASSERT_EQ(seen.size(), 3u);

@@ -23,9 +23,17 @@ constexpr const char* kMountPoint = "datapack_test";
 bool mountPack() {
     static const bool mounted = [] {
         if (!PHYSFS_isInit() && !PHYSFS_init(nullptr)) return false;
-        const std::string pack = dataDir() + "/stg00.dat";
-        // a mount point of our own, so other tests of this binary keep their search path
-        return PHYSFS_mount(pack.c_str(), kMountPoint, 1) != 0;
+        // Other tests of this binary mount stg00.dat by its path at the root and unmount it
+        // again; PhysicsFS keys mounts by path, so ours goes through a link of its own, at a
+        // mount point of its own.
+        static struct LinkFolder {
+            std::string path = freshFolder("pack_link");
+            ~LinkFolder() { std::filesystem::remove_all(path); }
+        } folder;
+        const std::string link = folder.path + "/stg00.dat";
+        std::error_code ec;
+        std::filesystem::create_symlink(dataDir() + "/stg00.dat", link, ec);
+        return !ec && PHYSFS_mount(link.c_str(), kMountPoint, 1) != 0;
     }();
     return mounted;
 }
@@ -39,7 +47,8 @@ std::vector<uint8_t> readFile(const std::string& path) {
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string dataDir() {
@@ -114,9 +123,9 @@ std::vector<TypeRow> parseRows(const std::vector<uint8_t>& bytes) {
         }
         TypeRow& r = rows[i];
         std::memcpy(r.uv, w, sizeof r.uv);
-        int32_t* fields[] = {&r.width, &r.height, &r.rotationMode, &r.hitFactor, &r.elongation,
-                             &r.hitPoints, &r.layer, &r.score, &r.animFrames, &r.animInterval,
-                             &r.sound};
+        int32_t* fields[] = {&r.width,      &r.height,       &r.rotationMode, &r.hitFactor,
+                             &r.elongation, &r.hitPoints,    &r.layer,        &r.score,
+                             &r.animFrames, &r.animInterval, &r.sound};
         for (int k = 0; k < 11; ++k) *fields[k] = static_cast<int32_t>(w[4 + k]);
     }
     return rows;
@@ -145,8 +154,8 @@ int run(const std::vector<std::string>& argv) {
 }
 
 std::string freshFolder(const std::string& tag) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("velko_" + tag + "_" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("velko_" + tag + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();

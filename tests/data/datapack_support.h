@@ -35,8 +35,8 @@ Image decodePng(const std::vector<uint8_t>& bytes);
 // One 60-byte row of bullet.dat.
 struct TypeRow {
     float uv[4];
-    int32_t width, height, rotationMode, hitFactor, elongation, hitPoints, layer, score,
-        animFrames, animInterval, sound;
+    int32_t width, height, rotationMode, hitFactor, elongation, hitPoints, layer, score, animFrames,
+        animInterval, sound;
 };
 std::vector<TypeRow> parseRows(const std::vector<uint8_t>& bytes);
 

@@ -99,7 +99,8 @@ TEST_F(DataObjectTypes, EveryRowIsWellFormed) {
         if (r.animFrames > 0) {
             EXPECT_GT(r.animInterval, 0);
         }
-        EXPECT_FALSE(r.sound >= 22 && r.sound <= 33) << "a sound the code plays with a pan";
+        EXPECT_FALSE((r.sound >= 22 && r.sound <= 33) || r.sound == 64)
+            << "a sound the code plays with a pan";
     }
     // the scripts' palette: bullets deal damage, targets have hit points and pay
     for (int i = 1; i <= 96; ++i) EXPECT_LT(row(i).hitPoints, 0) << i;

@@ -55,25 +55,25 @@ TEST_F(DataTableCompiler, WritesTheRowsItIsGivenAndZeroElsewhere) {
     EXPECT_EQ(rows[508].width, 30);
     EXPECT_EQ(rows[511].height, 20);
     for (int i : {0, 2, 4, 507}) {
-        EXPECT_TRUE(std::all_of(bytes.begin() + i * 60, bytes.begin() + i * 60 + 60,
-                                [](uint8_t b) { return b == 0; }))
-            << i;
+        EXPECT_TRUE(std::all_of(bytes.begin() + i * 60, bytes.begin() + i * 60 + 60, [](uint8_t b) {
+            return b == 0;
+        })) << i;
     }
 }
 
 TEST_F(DataTableCompiler, RefusesBrokenTables) {
     const char* cases[] = {
-        "[[rows]]\nfirst = 508\nfamily = \"dot\"\n",                    // runs past row 511
-        "[[rows]]\nfirst = -1\n",                                       // before row 0
-        "[[rows]]\nfirst = 5\n[[rows]]\nfirst = 5\n",                   // a row given twice
-        "[[rows]]\nfirst = 5\ncell = \"no.such\"\n",                    // unknown picture
+        "[[rows]]\nfirst = 508\nfamily = \"dot\"\n",   // runs past row 511
+        "[[rows]]\nfirst = -1\n",                      // before row 0
+        "[[rows]]\nfirst = 5\n[[rows]]\nfirst = 5\n",  // a row given twice
+        "[[rows]]\nfirst = 5\ncell = \"no.such\"\n",   // unknown picture
         "[[rows]]\nfirst = 5\ncell = \"moth.red\"\nwidth = 20\nanim_interval = 4\n",  // frames
-        "[[rows]]\nfirst = 5\ncell = \"moth.red\"\n",                   // frames, no interval
-        "[[rows]]\nfirst = 5\nsound = 70\n",                            // no such sound
-        "[[rows]]\nfirst = 5\nrotation = 3\n",                          // no such rotation
-        "[[rows]]\nfirst = 5\nhit_points = 1.5\n",                      // not a whole number
-        "[[rows]]\nfirst = 5\nlayer = \n",                              // not TOML
-        "first = 5\n",                                                  // no rows at all
+        "[[rows]]\nfirst = 5\ncell = \"moth.red\"\n",  // frames, no interval
+        "[[rows]]\nfirst = 5\nsound = 70\n",           // no such sound
+        "[[rows]]\nfirst = 5\nrotation = 3\n",         // no such rotation
+        "[[rows]]\nfirst = 5\nhit_points = 1.5\n",     // not a whole number
+        "[[rows]]\nfirst = 5\nlayer = \n",             // not TOML
+        "first = 5\n",                                 // no rows at all
     };
     for (const char* toml : cases) {
         SCOPED_TRACE(toml);

@@ -11,11 +11,14 @@ namespace {
 Image packImage(const std::string& name) { return decodePng(packFile(name)); }
 
 TEST(DataTextures, EveryTextureDecodesAtItsSize) {
-    struct Case { const char* name; int w, h; } cases[] = {
-        {"sprite.png", 1024, 1024}, {"font.png", 512, 128},     {"tachigra.png", 1024, 1024},
+    struct Case {
+        const char* name;
+        int w, h;
+    } cases[] = {
+        {"sprite.png", 1024, 1024},    {"font.png", 512, 128},     {"tachigra.png", 1024, 1024},
         {"backLoading.png", 640, 480}, {"backOP.png", 1024, 1024}, {"magic00.png", 512, 512},
-        {"magic01.png", 512, 512},  {"magic02.png", 512, 512},  {"magic03.png", 512, 512},
-        {"magic04.png", 512, 512},  {"magic05.png", 512, 512},
+        {"magic01.png", 512, 512},     {"magic02.png", 512, 512},  {"magic03.png", 512, 512},
+        {"magic04.png", 512, 512},     {"magic05.png", 512, 512},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -26,7 +29,9 @@ TEST(DataTextures, EveryTextureDecodesAtItsSize) {
 }
 
 // The cell of character c in a SpriteText font grid: 32 cells a row from the first cell.
-struct Cell { int x, y, w, h; };
+struct Cell {
+    int x, y, w, h;
+};
 Cell glyphCell(Cell first, int c, bool digitsOnly) {
     const int k = c - (digitsOnly ? '0' : ' ');
     return {first.x + (k % 32) * first.w, first.y + (k / 32) * first.h, first.w, first.h};
@@ -36,7 +41,12 @@ TEST(DataTextures, FontCellsHoldGlyphsWhereSpriteTextLooks) {
     const Image font = packImage("font.png");
     ASSERT_EQ(font.width, 512);
     constexpr int kBand = 384;  // font.png lies at y 384 of the 512 texture
-    struct Font { const char* name; Cell first; bool digits; int from, to; } fonts[] = {
+    struct Font {
+        const char* name;
+        Cell first;
+        bool digits;
+        int from, to;
+    } fonts[] = {
         {"small", {0, 384, 16, 20}, false, '!', '~'},
         {"medium", {0, 448, 16, 26}, true, '0', '9'},
         {"large", {256, 448, 24, 40}, true, '0', '9'},
@@ -48,8 +58,8 @@ TEST(DataTextures, FontCellsHoldGlyphsWhereSpriteTextLooks) {
             EXPECT_GT(font.inked(cell.x, cell.y - kBand, cell.w, cell.h), 4);
             if (c > f.from) {
                 const Cell prev = glyphCell(f.first, c - 1, f.digits);
-                EXPECT_FALSE(font.same(cell.x, cell.y - kBand, prev.x, prev.y - kBand, cell.w,
-                                       cell.h));
+                EXPECT_FALSE(
+                    font.same(cell.x, cell.y - kBand, prev.x, prev.y - kBand, cell.w, cell.h));
             }
         }
     }

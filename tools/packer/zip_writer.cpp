@@ -11,8 +11,8 @@ namespace {
 constexpr uint32_t kLocalSignature = 0x04034b50;
 constexpr uint32_t kCentralSignature = 0x02014b50;
 constexpr uint32_t kEndSignature = 0x06054b50;
-constexpr uint16_t kVersion = 20;            // 2.0: deflate, no zip64
-constexpr uint16_t kFlagUtf8 = 0x0800;       // names are UTF-8
+constexpr uint16_t kVersion = 20;       // 2.0: deflate, no zip64
+constexpr uint16_t kFlagUtf8 = 0x0800;  // names are UTF-8
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflate = 8;
 constexpr uint16_t kDosTime = 0;             // 00:00:00
@@ -55,7 +55,8 @@ std::vector<uint8_t> deflateRaw(const std::vector<uint8_t>& in) {
 }
 
 bool isAscii(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct FaceLayout {
 };
 
 constexpr FaceLayout kFaces[kCount] = {
-    {50, 58, 54, 64, 62, 90},  {48, 64, 50, 70, 62, 96}, {46, 52, 50, 70, 62, 96},
+    {50, 58, 54, 64, 62, 90},  {48, 64, 50, 70, 62, 96},  {46, 52, 50, 70, 62, 96},
     {42, 70, 48, 80, 58, 100}, {50, 86, 54, 94, 62, 118}, {40, 64, 42, 72, 54, 96},
 };
 
@@ -37,23 +37,53 @@ constexpr Rgb kSkinShade{0.93, 0.74, 0.68};
 Palette palette(int k, bool alt) {
     static const Palette base[kCount] = {
         // 0 swallowtail: yellow with black veins
-        {{1.00, 0.86, 0.25}, {0.98, 0.70, 0.20}, {0.12, 0.10, 0.08}, {0.98, 0.85, 0.45},
-         {0.15, 0.13, 0.12}, {1.00, 0.85, 0.30}, {0.85, 0.55, 0.10}},
+        {{1.00, 0.86, 0.25},
+         {0.98, 0.70, 0.20},
+         {0.12, 0.10, 0.08},
+         {0.98, 0.85, 0.45},
+         {0.15, 0.13, 0.12},
+         {1.00, 0.85, 0.30},
+         {0.85, 0.55, 0.10}},
         // 1 morpho: shining blue
-        {{0.20, 0.55, 1.00}, {0.15, 0.35, 0.90}, {0.05, 0.08, 0.25}, {0.75, 0.82, 0.95},
-         {0.95, 0.96, 1.00}, {0.25, 0.50, 1.00}, {0.20, 0.45, 0.95}},
+        {{0.20, 0.55, 1.00},
+         {0.15, 0.35, 0.90},
+         {0.05, 0.08, 0.25},
+         {0.75, 0.82, 0.95},
+         {0.95, 0.96, 1.00},
+         {0.25, 0.50, 1.00},
+         {0.20, 0.45, 0.95}},
         // 2 monarch: orange with dark veins
-        {{1.00, 0.50, 0.10}, {0.95, 0.40, 0.05}, {0.15, 0.08, 0.05}, {0.70, 0.30, 0.15},
-         {0.35, 0.18, 0.10}, {1.00, 0.60, 0.20}, {0.55, 0.30, 0.10}},
+        {{1.00, 0.50, 0.10},
+         {0.95, 0.40, 0.05},
+         {0.15, 0.08, 0.05},
+         {0.70, 0.30, 0.15},
+         {0.35, 0.18, 0.10},
+         {1.00, 0.60, 0.20},
+         {0.55, 0.30, 0.10}},
         // 3 luna moth: pale green with eye spots
-        {{0.65, 0.95, 0.70}, {0.55, 0.88, 0.62}, {0.35, 0.55, 0.40}, {0.90, 0.98, 0.92},
-         {0.45, 0.75, 0.55}, {0.95, 1.00, 0.90}, {0.15, 0.60, 0.55}},
+        {{0.65, 0.95, 0.70},
+         {0.55, 0.88, 0.62},
+         {0.35, 0.55, 0.40},
+         {0.90, 0.98, 0.92},
+         {0.45, 0.75, 0.55},
+         {0.95, 1.00, 0.90},
+         {0.15, 0.60, 0.55}},
         // 4 admiral: black with red bands
-        {{0.85, 0.12, 0.18}, {0.25, 0.08, 0.10}, {0.05, 0.03, 0.03}, {0.18, 0.12, 0.14},
-         {0.70, 0.08, 0.15}, {0.95, 0.90, 0.90}, {0.80, 0.10, 0.15}},
+        {{0.85, 0.12, 0.18},
+         {0.25, 0.08, 0.10},
+         {0.05, 0.03, 0.03},
+         {0.18, 0.12, 0.14},
+         {0.70, 0.08, 0.15},
+         {0.95, 0.90, 0.90},
+         {0.80, 0.10, 0.15}},
         // 5 emperor: violet sheen
-        {{0.60, 0.35, 0.98}, {0.45, 0.25, 0.85}, {0.15, 0.08, 0.30}, {0.80, 0.70, 0.95},
-         {0.30, 0.15, 0.50}, {0.85, 0.75, 1.00}, {0.60, 0.30, 0.90}},
+        {{0.60, 0.35, 0.98},
+         {0.45, 0.25, 0.85},
+         {0.15, 0.08, 0.30},
+         {0.80, 0.70, 0.95},
+         {0.30, 0.15, 0.50},
+         {0.85, 0.75, 1.00},
+         {0.60, 0.30, 0.90}},
     };
     Palette p = base[((k % kCount) + kCount) % kCount];
     if (alt) {
@@ -119,8 +149,8 @@ void drawFieldSprite(cairo_t* cr, int k, bool alt, int frame, double x, double y
 }
 
 void drawMate(cairo_t* cr, int type, double x, double y, double size) {
-    static const Rgb fore[4] = {{1.0, 0.55, 0.75}, {0.5, 0.85, 1.0}, {1.0, 0.85, 0.35},
-                                {0.55, 1.0, 0.55}};
+    static const Rgb fore[4] = {
+        {1.0, 0.55, 0.75}, {0.5, 0.85, 1.0}, {1.0, 0.85, 0.35}, {0.55, 1.0, 0.55}};
     const double c = size / 2;
     paint::glow(cr, x + c, y + c, c, fore[type & 3], 0.45);
     paint::butterfly(cr, x + c, y + c * 1.05, size * 0.42, 1.0, fore[type & 3],
@@ -366,6 +396,29 @@ void drawPortraitSheet(cairo_t* cr) {
             cairo_translate(cr, bx + 28 * n, by + 302);
             drawMouth(cr, n);
             cairo_restore(cr);
+        }
+    }
+}
+
+void drawAssembledPortraits(cairo_t* cr, cairo_surface_t* sheet) {
+    auto cut = [&](double sx, double sy, double w, double h, double dx, double dy) {
+        cairo_save(cr);
+        cairo_rectangle(cr, dx, dy, w, h);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, sheet, dx - sx, dy - sy);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    };
+    for (int k = 0; k < kCount; ++k) {
+        const double bx = 320 * (k % 3), by = 320 * (k / 3);
+        const FaceLayout& f = kFaces[k];
+        const int frames[2][3] = {{0, 0, 0}, {2, 2, 5}};  // brows, eyes, mouth
+        for (int row = 0; row < 2; ++row) {
+            const double dx = 160 * k, dy = 256 * row;
+            cut(bx + 160 * row, by, 160, 256, dx, dy);  // second colours below
+            cut(bx + 60 * frames[row][0], by + 256, 60, 20, dx + f.faceX, dy + f.faceY);
+            cut(bx + 50 * frames[row][1], by + 276, 50, 26, dx + f.eyeX, dy + f.eyeY);
+            cut(bx + 28 * frames[row][2], by + 302, 28, 16, dx + f.mouthX, dy + f.mouthY);
         }
     }
 }

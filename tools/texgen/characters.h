@@ -25,4 +25,8 @@ void drawMate(cairo_t* cr, int type, double x, double y, double size);
 // tachigra.png: the six 320 x 320 portrait blocks on a 1024 x 1024 sheet.
 void drawPortraitSheet(cairo_t* cr);
 
+// For the contact sheet: every character's body with its overlays put in place, calm (top row)
+// and talking with shut eyes (bottom row), 960 x 512, cut from a drawn portrait sheet.
+void drawAssembledPortraits(cairo_t* cr, cairo_surface_t* sheet);
+
 }  // namespace characters

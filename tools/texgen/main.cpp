@@ -2,6 +2,7 @@
 //   velko_texgen <output folder> <contact sheet png>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -108,5 +109,13 @@ int main(int argc, char** argv) {
         }
         if (!writePng(drawn.back()->surface, folder + "/" + t.name)) return 1;
     }
-    return writeContactSheet(list, drawn, argv[2]) ? 0 : 1;
+    // the portraits as the game puts them together, for people to judge the faces
+    const auto portraits = std::find_if(list.begin(), list.end(),
+                                        [](const Texture& t) { return t.name == "tachigra.png"; });
+    cairo_surface_t* sheet = drawn[static_cast<size_t>(portraits - list.begin())]->surface;
+    std::vector<Texture> shown = list;
+    shown.push_back({"tachigra.png, assembled", 960, 512, nullptr});
+    drawn.push_back(std::make_unique<paint::Canvas>(960, 512));
+    characters::drawAssembledPortraits(drawn.back()->cr, sheet);
+    return writeContactSheet(shown, drawn, argv[2]) ? 0 : 1;
 }

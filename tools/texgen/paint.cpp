@@ -81,8 +81,7 @@ void butterfly(cairo_t* cr, double cx, double cy, double size, double spread, Rg
     cairo_restore(cr);
 }
 
-void centredText(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& style,
-                 Rgb fill, double fillAlpha, Rgb outline, double outlineWidth) {
+void textPath(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& style) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -100,10 +99,18 @@ void centredText(cairo_t* cr, const std::string& text, double cx, double cy, con
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     const double x = cx - ink.x - ink.width / 2.0;
-    const double y = cy - ink.y - ink.height / 2.0;
-    cairo_save(cr);
+    const double y =
+        style.lineCentred ? cy - logical.y - logical.height / 2.0 : cy - ink.y - ink.height / 2.0;
+    cairo_new_path(cr);
     cairo_move_to(cr, x, y);
     pango_cairo_layout_path(cr, layout);
+    g_object_unref(layout);
+}
+
+void centredText(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& style,
+                 Rgb fill, double fillAlpha, Rgb outline, double outlineWidth) {
+    cairo_save(cr);
+    textPath(cr, text, cx, cy, style);
     if (outlineWidth > 0) {
         set(cr, outline, fillAlpha);
         cairo_set_line_width(cr, outlineWidth * 2);
@@ -113,7 +120,6 @@ void centredText(cairo_t* cr, const std::string& text, double cx, double cy, con
     set(cr, fill, fillAlpha);
     cairo_fill(cr);
     cairo_restore(cr);
-    g_object_unref(layout);
 }
 
 Canvas::Canvas(int w, int h)

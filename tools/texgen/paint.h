@@ -52,7 +52,11 @@ struct TextStyle {
     const char* family = "IPAGothic";
     double pixelSize = 16;
     bool bold = false;
+    bool lineCentred = false;  // centre the line box vertically, so glyphs share a baseline
 };
+
+// Sets the path of the text centred on (cx, cy), to be filled or stroked by the caller.
+void textPath(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& style);
 
 // Draws text centred on (cx, cy) by its ink; fill, then an outline of outlineWidth when > 0.
 void centredText(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& style,

@@ -14,10 +14,13 @@ namespace {
 
 constexpr Rgb kOutline{0.08, 0.06, 0.15};
 
-void glyphCells(cairo_t* cr, int x0, int y0, int cw, int ch, int first, int count, double size) {
+// Latin glyphs come from DejaVu: Japanese fonts draw the backslash as a yen sign.
+void glyphCells(cairo_t* cr, int x0, int y0, int cw, int ch, int first, int count, double size,
+                const char* family) {
     paint::TextStyle style;
-    style.family = "IPAGothic";
+    style.family = family;
     style.pixelSize = size;
+    style.lineCentred = true;
     style.bold = true;
     for (int i = 0; i < count; ++i) {
         const int code = first + i;
@@ -106,9 +109,10 @@ void scatterButterflies(cairo_t* cr, double w, double h, int count, uint32_t see
 }  // namespace
 
 void drawFont(cairo_t* cr) {
-    glyphCells(cr, 0, 0, 16, 20, 32, 95, 15);   // the small font: space to '~'
-    glyphCells(cr, 0, 64, 16, 26, 48, 10, 22);  // medium digits
-    glyphCells(cr, 256, 64, 24, 40, 48, 10, 36);  // large digits
+    // the small font, space to '~', narrow enough for the menus' tight spacing
+    glyphCells(cr, 0, 0, 16, 20, 32, 95, 15, "DejaVu Sans Condensed");
+    glyphCells(cr, 0, 64, 16, 26, 48, 10, 22, "DejaVu Sans");    // medium digits
+    glyphCells(cr, 256, 64, 24, 40, 48, 10, 36, "DejaVu Sans");  // large digits
     button(cr, 160, 64, "決定");
     button(cr, 160, 80, "取消");
     // the menu cursor: a small butterfly pointing right
@@ -134,8 +138,7 @@ void drawLoading(cairo_t* cr) {
     starField(cr, 640, 480, 260, 7);
     // a large butterfly of light in the middle
     paint::glow(cr, 320, 220, 200, {0.45, 0.3, 0.9}, 0.35);
-    paint::butterfly(cr, 320, 230, 130, 1.0, {0.55, 0.45, 1.0}, {0.35, 0.6, 1.0},
-                     {0.9, 0.9, 1.0});
+    paint::butterfly(cr, 320, 230, 130, 1.0, {0.55, 0.45, 1.0}, {0.35, 0.6, 1.0}, {0.9, 0.9, 1.0});
     scatterButterflies(cr, 640, 480, 24, 11);
     paint::TextStyle style;
     style.pixelSize = 28;
@@ -158,19 +161,33 @@ void drawOpening(cairo_t* cr) {
     flowers(cr, 1024, 420, 9);
     cairo_restore(cr);
 
-    // the logo, 320 x 80 at (0, 512)
+    // the logo, 320 x 80 at (0, 512): the name in gold between two butterflies
     cairo_save(cr);
     cairo_rectangle(cr, 0, 512, 320, 80);
     cairo_clip(cr);
-    paint::butterfly(cr, 40, 552, 26, 1.0, {1.0, 0.85, 0.3}, {0.6, 0.4, 1.0}, {1, 1, 1});
+    paint::glow(cr, 160, 548, 110, {0.45, 0.3, 0.8}, 0.25);
+    paint::butterfly(cr, 30, 548, 20, 1.0, {1.0, 0.85, 0.3}, {0.6, 0.4, 1.0}, {1, 1, 1});
+    paint::butterfly(cr, 290, 548, 20, 1.0, {0.6, 0.4, 1.0}, {1.0, 0.85, 0.3}, {1, 1, 1});
     paint::TextStyle logo;
-    logo.family = "IPAGothic";
-    logo.pixelSize = 44;
+    logo.family = "DejaVu Serif";
+    logo.pixelSize = 50;
     logo.bold = true;
-    paint::centredText(cr, "VELKO", 190, 546, logo, {1.0, 0.95, 0.85}, 1.0, {0.35, 0.2, 0.6}, 2.5);
+    paint::textPath(cr, "VELKO", 160, 546, logo);
+    paint::set(cr, {0.25, 0.12, 0.45});
+    cairo_set_line_width(cr, 5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(cr);
+    cairo_pattern_t* gold = cairo_pattern_create_linear(0, 524, 0, 570);
+    cairo_pattern_add_color_stop_rgb(gold, 0.0, 1.0, 0.98, 0.85);
+    cairo_pattern_add_color_stop_rgb(gold, 0.5, 1.0, 0.82, 0.35);
+    cairo_pattern_add_color_stop_rgb(gold, 1.0, 0.85, 0.55, 0.15);
+    cairo_set_source(cr, gold);
+    cairo_fill(cr);
+    cairo_pattern_destroy(gold);
     paint::TextStyle sub;
     sub.pixelSize = 14;
-    paint::centredText(cr, "ヴェルコ・蝶の夜想曲", 190, 580, sub, paint::kWhite, 0.9, kOutline, 0);
+    sub.bold = true;
+    paint::centredText(cr, "蝶たちの夜想曲", 160, 582, sub, paint::kWhite, 0.95, kOutline, 1.5);
     cairo_restore(cr);
 
     // three lines, 640 x 48 each from y 604

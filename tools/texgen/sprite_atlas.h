@@ -12,17 +12,40 @@ inline constexpr int kSheetSize = 1024;  // animation frames step by width / 102
 
 // What a cell shows; the generator picks its painter by kind.
 enum class Kind {
-    Dot, Ball, Large, Orb, Rice, Kunai, Scale, Star, Petal, Ring, Moth, Laser, Snake, Glow,
-    Shot, Player, Mate, Enemy, BigEnemy, Cocoon, Explosion, Burst, GaugeBurst, Item, Particle,
+    Dot,
+    Ball,
+    Large,
+    Orb,
+    Rice,
+    Kunai,
+    Scale,
+    Star,
+    Petal,
+    Ring,
+    Moth,
+    Laser,
+    Snake,
+    Glow,
+    Shot,
+    Player,
+    Mate,
+    Enemy,
+    BigEnemy,
+    Cocoon,
+    Explosion,
+    Burst,
+    GaugeBurst,
+    Item,
+    Particle,
     Spark,
 };
 
 struct Cell {
     std::string name;  // "dot.red", "player.3", "player_alt.3", ...
     Kind kind;
-    int x, y, w, h;    // first frame
-    int frames;        // frames side by side, each w wide
-    int variant;       // colour index or character number
+    int x, y, w, h;  // first frame
+    int frames;      // frames side by side, each w wide
+    int variant;     // colour index or character number
 };
 
 // The bullet colours, in the order of every colour family.

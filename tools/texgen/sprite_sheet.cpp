@@ -171,7 +171,15 @@ void drawCell(cairo_t* cr, const atlas::Cell& cell, int frame) {
             characters::drawMate(cr, cell.variant, x, y, w);
             break;
         case atlas::Kind::Enemy:
+            // a moth with a face, so that targets never read as bullets
             moth(cr, x, y, w, frame, paint::mix(c, paint::kBlack, 0.2), 1.1);
+            paint::set(cr, {0.12, 0.08, 0.16});
+            cairo_arc(cr, cx + w * 0.16, cy, w * 0.13, 0, 2 * M_PI);
+            cairo_fill(cr);
+            paint::set(cr, paint::kWhite);
+            cairo_arc(cr, cx + w * 0.22, cy - w * 0.05, w * 0.035, 0, 2 * M_PI);
+            cairo_arc(cr, cx + w * 0.22, cy + w * 0.05, w * 0.035, 0, 2 * M_PI);
+            cairo_fill(cr);
             break;
         case atlas::Kind::BigEnemy: {
             const Rgb bc = paint::bulletColour(cell.variant * 2);
@@ -222,8 +230,8 @@ void drawCell(cairo_t* cr, const atlas::Cell& cell, int frame) {
             break;
         case atlas::Kind::Item: {
             // a falling wing petal with a point value colour: pink, blue, gold, green
-            static const Rgb ic[4] = {{1.0, 0.6, 0.8}, {0.5, 0.8, 1.0}, {1.0, 0.85, 0.3},
-                                      {0.5, 1.0, 0.6}};
+            static const Rgb ic[4] = {
+                {1.0, 0.6, 0.8}, {0.5, 0.8, 1.0}, {1.0, 0.85, 0.3}, {0.5, 1.0, 0.6}};
             paint::glow(cr, cx, cy, w / 2, ic[cell.variant & 3], 0.5);
             paint::set(cr, ic[cell.variant & 3]);
             cairo_move_to(cr, cx, y + 1);

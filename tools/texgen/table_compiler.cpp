@@ -72,8 +72,8 @@ std::vector<const atlas::Cell*> cellsOf(const toml::table& t) {
 void fill(const toml::table& t, std::array<Row, kRows>& rows, std::array<bool, kRows>& used) {
     const int64_t first = t["first"].value_or(int64_t{-1});
     std::vector<const atlas::Cell*> cells = cellsOf(t);
-    const int64_t count = cells.empty() ? t["count"].value_or(int64_t{1})
-                                        : static_cast<int64_t>(cells.size());
+    const int64_t count =
+        cells.empty() ? t["count"].value_or(int64_t{1}) : static_cast<int64_t>(cells.size());
     if (first < 0 || count < 1 || first + count > kRows) {
         throw std::runtime_error("rows " + std::to_string(first) + " (+" + std::to_string(count) +
                                  ") lie outside 0 to 511");
@@ -103,7 +103,8 @@ void fill(const toml::table& t, std::array<Row, kRows>& rows, std::array<bool, k
                                      ": animation frames must be cells of its own width");
         }
         if (r.animFrames > 0 && r.animInterval < 1) {
-            throw std::runtime_error("row " + std::to_string(index) + ": animation needs an interval");
+            throw std::runtime_error("row " + std::to_string(index) +
+                                     ": animation needs an interval");
         }
         if (r.sound < 0 || r.sound > 69) {
             throw std::runtime_error("row " + std::to_string(index) + ": sound outside 0 to 69");
@@ -169,7 +170,8 @@ int main(int argc, char** argv) {
         return 0;
     } catch (const toml::parse_error& e) {
         std::fprintf(stderr, "velko_tablec: %s: line %u: %s\n", argv[1],
-                     static_cast<unsigned>(e.source().begin.line), std::string(e.description()).c_str());
+                     static_cast<unsigned>(e.source().begin.line),
+                     std::string(e.description()).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velko_tablec: %s: %s\n", argv[1], e.what());
     }
