@@ -83,7 +83,7 @@ TEST_F(ApplicationTest, RefreshOtherThanSixtyOrNoSwapIntervalForcesTimerPacing) 
     app.quitAfter = 4;
     app.run();
     EXPECT_EQ(clock.sleeps.size(), 4u);  // every frame waits for its 1/60 s
-    EXPECT_EQ(clock.sleeps[0], 15);  // the first slot counts from init's base, 1 ms back
+    EXPECT_EQ(clock.sleeps[0], 15);      // the first slot counts from init's base, 1 ms back
 }
 
 TEST_F(ApplicationTest, InactiveFullScreenWindowUpdatesWithoutDrawing) {
