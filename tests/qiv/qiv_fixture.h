@@ -93,7 +93,7 @@ protected:
     bool start(ZipWriter& zip, QivCanvas* canvas = nullptr) {
         archive = scratchDir() + "/stg00.dat";
         if (!zip.write(archive)) return false;
-        return qivInit(nullptr, canvas, 0, archive.c_str());
+        return qivInitCanvas(canvas, archive.c_str());
     }
 
     // Every file of the test layouts folder, plus what the test adds.
