@@ -19,7 +19,8 @@ struct QivInput {
 // name is looked up in VELKO_DATA_DIR when that is set and holds it, else in the working folder.
 // The layers are drawn on device (none: nothing is drawn); window and flags are not used.
 bool qivInit(void* window, RenderDevice* device, int flags, const char* archive);
-// The same on a canvas of the caller's (tools and tests draw into memory).
+// The same on a canvas of the caller's (tools and tests draw into memory); it must outlive
+// the engine, up to qivUninit.
 bool qivInitCanvas(QivCanvas* canvas, const char* archive);
 // Safe without a qivInit and twice over.
 void qivUninit();
