@@ -10,6 +10,7 @@ void LayoutPlayer::start(Layout next) {
     waitLeft = -1;
     entered = false;
     finished = false;
+    advanceHeld = true;
 }
 
 void LayoutPlayer::stop() {

@@ -19,4 +19,7 @@ public:
     virtual void releaseTexture(int texture) = 0;
     // texture 0 draws a solid quad in the colour.
     virtual void drawQuad(int texture, const QivQuad& quad) = 0;
+    // Around the engine's layers: set up and put back whatever drawing state it needs.
+    virtual void beginLayers() {}
+    virtual void endLayers() {}
 };

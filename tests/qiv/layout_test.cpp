@@ -87,11 +87,18 @@ TEST_F(Dialogue, APressDuringTypingShowsTheWholeLineFirst) {
 }
 
 TEST_F(Dialogue, HoldingAdvanceCountsOnce) {
-    // held from the first frame: completes line 1, then waits for a fresh press for ever
+    // held from before the layout started: no press at all, the line types out at its pace
     const Script held = [](int, QivInput& in) { in.words[0] = 1; };
     EXPECT_EQ(framesUntilEnd("talk", held, 300), -1);
-    // a button still held from before the layout started is no press either
-    EXPECT_EQ(framesUntilEnd("talk", held, 300), -1);
+    EXPECT_FALSE(qivIsWritingText(qivGetVar("txtMain1")));
+    // let go on frame 3 and pressed again on frame 4: that completes line 1 at once
+    qivChange("talk");
+    QivInput in;
+    for (int f = 1; f <= 4; ++f) {
+        in.words[0] = f == 3 ? 0 : 1;
+        qivUpdate(&in);
+    }
+    EXPECT_FALSE(qivIsWritingText(qivGetVar("txtMain1")));
 }
 
 TEST_F(Dialogue, SkipJumpsToTheTail) {
