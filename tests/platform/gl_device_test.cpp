@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/render/matrix_math.h"
+#include "platform/window/system_alloc_scope.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct V24 {
 class GlDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        SystemAllocScope scope;
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("test", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -40,6 +42,7 @@ protected:
         ASSERT_EQ(device->beginScene(), RenderResult::ok);
     }
     void TearDown() override {
+        SystemAllocScope scope;
         device.reset();
         if (window != nullptr) {
             SDL_DestroyWindow(window);
