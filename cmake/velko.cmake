@@ -38,8 +38,12 @@ function(velko_test_area area)
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
+  # The environment goes in front of the command: a list-valued ENVIRONMENT property would be
+  # split apart on its way through gtest_discover_tests, keeping only its first entry.
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+    ${CMAKE_COMMAND} -E env ${VELKO_TEST_ENV})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${VELKO_TEST_ENV}")
+    PROPERTIES LABELS ${T_LABEL})
 endfunction()
