@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/render/matrix_math.h"
 #include "platform/window/system_alloc_scope.h"
@@ -254,6 +255,26 @@ TEST_F(GlDeviceTest, IndexedDrawsFromUserMemoryAndFromBuffers) {
     EXPECT_EQ(img.at(31, 31), 0xFF00FF00u);
     EXPECT_EQ(img.at(41, 31), 0xFF0000FFu);
     EXPECT_EQ(img.at(0, 0), 0xFF000000u);
+}
+
+TEST_F(GlDeviceTest, TexturesMadeAndFilledOnAnotherThreadDrawOnTheMainOne) {
+    std::unique_ptr<Texture> tex;
+    std::thread worker([&] {
+        tex = device->createTexture(2, 2, TextureFormat::a8r8g8b8);
+        tex->fill(0xFF336699u);
+    });
+    worker.join();
+    device->setTexture(tex.get());
+    quad(299.5f, 99.5f, 301.5f, 101.5f, 0xFFFFFFFFu);
+    EXPECT_EQ(read().at(300, 100), 0xFF336699u);
+    // a later fill is sent again at the next draw
+    std::thread([&] { tex->fill(0xFF00FF00u); }).join();
+    quad(299.5f, 99.5f, 301.5f, 101.5f, 0xFFFFFFFFu);
+    EXPECT_EQ(read().at(301, 101), 0xFF00FF00u);
+    device->setTexture(nullptr);
+    std::thread([&] { tex.reset(); }).join();  // its GL name is freed on the main thread
+    quad(0, 0, 1, 1, 0xFFFFFFFFu);
+    EXPECT_EQ(read().at(0, 0), 0xFFFFFFFFu);
 }
 
 TEST_F(GlDeviceTest, CapabilitiesComeFromTheGlLimits) {
