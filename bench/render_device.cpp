@@ -8,6 +8,7 @@
 #include "platform/render/gl33/gl_device.h"
 #include "platform/render/null/null_device.h"
 #include "platform/render/recording/recording_device.h"
+#include "platform/window/system_alloc_scope.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ BENCHMARK(BM_IndexedDrawRecording);
 // The GL backend's CPU side: state upload, streaming the vertices and issuing the draw.
 // glFinish is left out, so the rasteriser's own time is not counted.
 void BM_IndexedDrawGl(benchmark::State& state) {
+    SystemAllocScope scope;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no video");
         return;

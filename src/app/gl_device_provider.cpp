@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/window/system_alloc_scope.h"
 bool GlDeviceProvider::available() {
     return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL) != 0;
 }
@@ -22,6 +23,7 @@ bool GlDeviceProvider::displayMode(DisplayMode& mode) {
 
 std::string GlDeviceProvider::adapterName() {
     // The renderer names itself only inside a context; a short-lived one answers.
+    SystemAllocScope scope;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

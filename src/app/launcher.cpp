@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "platform/render/png_codec.h"
+#include "platform/window/system_alloc_scope.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ std::string Launcher::findFont() {
 Launcher::Launcher(LauncherActions actions) : actions_(std::move(actions)) {}
 
 Launcher::~Launcher() {
+    SystemAllocScope scope;
     if (font_ != nullptr) {
         TTF_CloseFont(font_);
         TTF_Quit();
@@ -76,6 +78,7 @@ Launcher::~Launcher() {
 }
 
 bool Launcher::open() {
+    SystemAllocScope scope;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return false;
     }
@@ -240,6 +243,8 @@ void Launcher::saveShot(const std::string& path) {
 }
 
 int Launcher::run(const std::string& screenshotPath) {
+    // The dialog is all system drawing: its window surface and fonts.
+    SystemAllocScope scope;
     if (window_ == nullptr && !open()) {
         return 0;
     }
