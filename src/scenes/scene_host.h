@@ -1,0 +1,63 @@
+// What the scenes reach of the application object: the scene change, the shared textures and
+// their loaders, the players' input, sounds and music, and the two hint lines.
+#pragma once
+
+#include <functional>
+
+#include "core/geometry.h"
+
+class InputSystem;
+class RenderDevice;
+class Scene;
+class Texture;
+
+// The five textures every scene shares, by their slot.
+enum SharedTexture : int {
+    kSpriteTexture = 0,    // "sprite.png", the play fields' sheet
+    kSceneTexture = 1,     // 1024 x 1024, each scene's backdrop pictures
+    kFontTexture = 2,      // 512 x 512, "font.png" in the band at (0, 384)
+    kPortraitTexture = 3,  // 1024 x 1024, "tachigra.png"
+    kLoadingTexture = 4,   // 1024 x 1024, "backLoading.png" at (0, 0)
+    kSharedTextureCount = 5,
+};
+
+class SceneHost {
+public:
+    using Job = std::function<void()>;
+
+    virtual ~SceneHost() = default;
+
+    // The change happens at the start of the next update, never inside the caller's update.
+    virtual void changeScene(int sceneId, bool showWipe) = 0;
+    // A job for the worker behind the wipe (the game scene's stage set-up).
+    virtual void setLoadTask(Job job, bool showWipe) = 0;
+    // Null before the opening exists and while the next scene is being built.
+    virtual Scene* currentScene() const = 0;
+
+    virtual RenderDevice& renderDevice() = 0;
+    // Read it at draw time: a device reset makes the textures again.
+    virtual Texture* sharedTexture(int index) const = 0;
+    // An archive file into the shared file buffer; the byte count. Use it before the next load.
+    virtual int loadFile(const char* name) = 0;
+    virtual const unsigned char* fileBuffer() const = 0;
+    // An image file into a rectangle of level 0: cut when larger, transparent black beyond it.
+    virtual void loadImageInto(Texture* texture, const Rect& rect, const char* name) = 0;
+
+    virtual InputSystem& input() = 0;
+
+    // Sounds 1..69; a pan other than 0 is set first and stays for later plays.
+    virtual void playSound(int index, int pan) = 0;
+    virtual void loadBgm(const char* name) = 0;
+    virtual void playBgm() = 0;
+    virtual void stopBgm() = 0;
+
+    // Hint line 0 (the prompt) or 1 (the item's description): cleared, then the text put.
+    void putHint(int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    virtual void putHintText(int line, const char* text) = 0;
+    virtual void setHintVisible(int line, bool visible) = 0;
+    // The backing gets alpha x 96 / 255.
+    virtual void setHintAlpha(int line, int alpha) = 0;
+    virtual void updateHintTexts() = 0;
+    // One engine frame with 1P's SHOT as advance and BOMB as skip; false once it has ended.
+    virtual bool updateQiv() = 0;
+};
