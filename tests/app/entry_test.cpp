@@ -64,6 +64,9 @@ int runGame(const std::vector<std::string>& args, const char* videoDriver) {
 
 TEST(GameBinary, HeadlessRunLogsStartUpTakesAScreenshotAndEndsCleanly) {
     ASSERT_TRUE(fs::exists(kBinary)) << "build the velko target first";
+    if (!fs::exists(std::string(VELKO_BUILD_DIR) + "/data/stg00.dat")) {
+        GTEST_SKIP() << "the game starts only with its data pack (VELKO_BUILD_DATA)";
+    }
     TempFolder folder;
     int rc = runGame({"--skip-launcher", "--screenshot-at-frame=100", "--exit-after-frames=300"},
                      "offscreen");

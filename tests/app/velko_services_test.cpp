@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scenes/scene_opening.h"
+#include "velko_fakes.h"
+
+namespace {
+
+TEST(VelkoTextures, LowTexMakesEveryTextureFourBitsAChannel) {
+    for (bool low : {false, true}) {
+        SCOPED_TRACE(low);
+        VelkoRig rig;
+        rig.app.config.LowTex = low;
+        rig.init();
+        TextureFormat want = low ? TextureFormat::a4r4g4b4 : TextureFormat::a8r8g8b8;
+        for (int i = 0; i < kSharedTextureCount; ++i) {
+            EXPECT_EQ(rig.app.sharedTexture(i)->format(), want) << i;
+        }
+        std::unique_ptr<Texture> made;
+        rig.app.createTexture(64, 32, made);
+        EXPECT_EQ(made->format(), want);
+        rig.app.loadTexture("tachigra.png", made);
+        EXPECT_EQ(made->format(), want);
+        made.reset();
+        rig.app.shutdown();
+    }
+}
+
+TEST(VelkoTextures, PicturesAreCutAtTheirRectangleAndPaddedWithTransparentBlack) {
+    VelkoRig rig;
+    rig.init();
+    // backLoading.png, 700 x 500, into (0, 0, 640, 480)
+    Texture& loading = *rig.app.sharedTexture(kLoadingTexture);
+    EXPECT_EQ(loading.texel(639, 479), fakeTexel(639, 479));
+    EXPECT_EQ(loading.texel(640, 0), 0u);
+    EXPECT_EQ(loading.texel(0, 480), 0u);
+    // font.png, 600 x 150, into the band (0, 384, 512, 128)
+    Texture& font = *rig.app.sharedTexture(kFontTexture);
+    EXPECT_EQ(font.texel(0, 384), fakeTexel(0, 0));
+    EXPECT_EQ(font.texel(511, 511), fakeTexel(511, 127));
+    EXPECT_EQ(font.texel(0, 383), 0u);
+    // tachigra.png, 64 x 64, over the whole 1024 texture
+    Texture& portraits = *rig.app.sharedTexture(kPortraitTexture);
+    EXPECT_EQ(portraits.texel(63, 63), fakeTexel(63, 63));
+    EXPECT_EQ(portraits.texel(64, 0), 0u);
+
+    // a smaller picture pads its own rectangle and leaves the rest of the texture alone
+    rig.qiv.files["small.png"] = pngBytes(30, 10);
+    Texture target(256, 256, TextureFormat::a8r8g8b8);
+    target.fill(0xFF112233u);
+    rig.app.loadImageInto(&target, Rect(10, 20, 100, 50), "small.png");
+    EXPECT_EQ(target.texel(10, 20), fakeTexel(0, 0));
+    EXPECT_EQ(target.texel(39, 29), fakeTexel(29, 9));
+    EXPECT_EQ(target.texel(40, 20), 0u);
+    EXPECT_EQ(target.texel(10, 30), 0u);
+    EXPECT_EQ(target.texel(109, 69), 0u);
+    EXPECT_EQ(target.texel(110, 20), 0xFF112233u);
+    EXPECT_EQ(target.texel(9, 20), 0xFF112233u);
+    EXPECT_EQ(target.texel(10, 70), 0xFF112233u);
+    rig.app.shutdown();
+}
+
+TEST(VelkoTextures, FailuresNameTheFileAndTheResult) {
+    VelkoRig rig;
+    rig.init();
+    rig.qiv.files["small.png"] = pngBytes(8, 8);
+    Texture target(64, 64, TextureFormat::a8r8g8b8);
+    struct Case {
+        std::function<void()> call;
+        const char* message;
+    };
+    std::unique_ptr<Texture> out;
+    Velko& app = rig.app;
+    const Case cases[] = {
+        {[&] { app.loadTexture("none.png", out); },
+         "none.pngからのテクスチャ作成に失敗しました\nD3DXERR_INVALIDDATA"},
+        {[&] { app.loadImageInto(&target, Rect(0, 0, 16, 16), "none.png"); },
+         "none.pngのロードに失敗しました\nD3DXERR_INVALIDDATA"},
+        {[&] { app.loadImageInto(&target, Rect(56, 0, 16, 16), "small.png"); },
+         "small.pngのロードに失敗しました\nD3DERR_INVALIDCALL"},
+        {[&] { app.loadImageInto(&target, Rect(0, 0, 0, 16), "small.png"); },
+         "イメージバッファの作成に失敗しました\nD3DERR_INVALIDCALL"},
+        {[&] { app.createTexture(0, 0, out); }, "テクスチャ作成に失敗しました\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            c.call();
+            ADD_FAILURE() << "no error";
+        } catch (const GameError& e) {
+            EXPECT_EQ(std::string(e.text()).rfind(c.message, 0), 0u) << e.text();
+        }
+    }
+    rig.app.shutdown();
+}
+
+TEST(VelkoServices, SoundsKeepTheirLastPanAndOnlyOneToSixtyNinePlay) {
+    VelkoRig rig;
+    rig.init();
+    rig.log.clear();
+    rig.app.playSound(5, -80);
+    rig.app.playSound(5, 0);
+    rig.app.playSound(69, 80);
+    rig.app.playSound(0, 0);
+    rig.app.playSound(70, 10);
+    rig.app.playSound(-1, 0);
+    EXPECT_EQ(rig.log.snapshot(), (std::vector<std::string>{"pan 05.wav -80", "play 05.wav",
+                                                            "play 05.wav", "pan 69.wav 80",
+                                                            "play 69.wav"}));
+    rig.log.clear();
+    rig.app.loadBgm("bgm03.ogg");
+    rig.app.playBgm();
+    rig.app.stopBgm();
+    EXPECT_EQ(rig.log.snapshot(),
+              (std::vector<std::string>{"load BGM bgm03.ogg", "play BGM", "stop BGM"}));
+    rig.app.shutdown();
+}
+
+TEST(VelkoServices, HintLinesAreClearedThenPutShownAndFadedWithTheirBackings) {
+    VelkoRig rig;
+    rig.init();
+    rig.log.clear();
+    rig.app.putHint(0, "%s%d", "残り", 3);
+    rig.app.putHint(1, "%s", "説明");
+    rig.app.setHintVisible(1, true);
+    rig.app.setHintAlpha(0, 200);
+    rig.app.setHintAlpha(1, 255);
+    rig.app.updateHintTexts();
+    EXPECT_EQ(rig.log.snapshot(),
+              (std::vector<std::string>{
+                  "clear txtHint1", "put txtHint1 残り3", "clear txtHint2", "put txtHint2 説明",
+                  "visible Hint2 1", "visible HintBack2 1", "alpha Hint1 200",
+                  "alpha HintBack1 75", "alpha Hint2 255", "alpha HintBack2 96",
+                  "updateObject txtHint1", "updateObject txtHint2"}));
+    // a hint past the buffer loses whole characters only
+    rig.log.clear();
+    std::string longText;
+    for (int i = 0; i < 400; ++i) {
+        longText += "あ";
+    }
+    rig.app.putHint(0, "x%s", longText.c_str());
+    std::string put = rig.log.snapshot().at(1).substr(std::string("put txtHint1 ").size());
+    EXPECT_EQ(put.size(), 1u + 3u * 340u);
+    EXPECT_EQ(put.substr(put.size() - 3), "あ");
+    rig.app.shutdown();
+}
+
+TEST(VelkoServices, TheEngineStepGetsFirstPlayersShotAndBomb) {
+    VelkoRig rig;
+    rig.init();
+    rig.input.inner.keyboard[44] = 0x80;  // Z: SHOT
+    rig.app.input().pollInput();
+    rig.app.input().pollInput();
+    EXPECT_TRUE(rig.app.updateQiv());
+    EXPECT_EQ(rig.qiv.lastInput.words[0], 1);
+    EXPECT_EQ(rig.qiv.lastInput.words[2], 0);
+    rig.input.inner.keyboard[44] = 0;
+    rig.input.inner.keyboard[45] = 0x80;  // X: BOMB
+    rig.app.input().pollInput();
+    rig.app.updateQiv();
+    EXPECT_EQ(rig.qiv.lastInput.words[0], 0);
+    EXPECT_EQ(rig.qiv.lastInput.words[2], 1);
+    rig.app.shutdown();
+}
+
+TEST(VelkoSceneFactory, BuildsTheOpeningAndRefusesEveryOtherIdByName) {
+    VelkoRig rig;
+    SceneFactory factory;
+    EXPECT_NE(dynamic_cast<SceneOpening*>(factory.create(0, rig.app).get()), nullptr);
+    struct Case {
+        int id;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, "シーン1（タイトル）はまだ作られていません。"},
+        {2, "シーン2（ゲーム）はまだ作られていません。"},
+        {4, "シーン4（エンディング）はまだ作られていません。"},
+        {3, "シーン3は存在しません。"},
+        {-1, "シーン-1は存在しません。"},
+    };
+    for (const Case& c : cases) {
+        try {
+            factory.create(c.id, rig.app);
+            ADD_FAILURE() << c.id;
+        } catch (const GameError& e) {
+            EXPECT_STREQ(e.text(), c.message);
+        }
+    }
+}
+
+}  // namespace
