@@ -26,9 +26,14 @@ Parser::Parser(ISourceProvider* provider) : provider_(provider), nodes_(kNodeCou
 Parser::~Parser() = default;
 
 Node* Parser::newNode(NodeKind kind, int line, Node* a, Node* b, Node* c, Node* d) {
-    if (freeList_ == nullptr) throw ParseError("最大ノード数をオーバーしました");
     Node* n = freeList_;
-    freeList_ = n->nextFree;
+    if (n != nullptr) {
+        freeList_ = n->nextFree;
+    } else if (untouched_ < kNodeCount) {
+        n = &nodes_[static_cast<size_t>(untouched_++)];
+    } else {
+        throw ParseError("最大ノード数をオーバーしました");
+    }
     --freeCount_;
     n->nextFree = nullptr;
     n->kind = kind;
@@ -95,9 +100,10 @@ void Parser::reset() {
     loops_.clear();
     currentType_ = nullptr;
 
+    // every node free again: the untouched tail of the pool counts as free
     freeList_ = nullptr;
-    freeCount_ = 0;
-    for (int i = kNodeCount - 1; i >= 0; --i) freeNode(&nodes_[static_cast<size_t>(i)]);
+    untouched_ = 0;
+    freeCount_ = kNodeCount;
 
     Node* stdName = newName("std", 0);
     beginBullet(stdName, nullptr, 0);

@@ -106,7 +106,8 @@ private:
     int funcCounter_ = 0;
 
     std::vector<Node> nodes_;
-    Node* freeList_ = nullptr;
+    Node* freeList_ = nullptr;  // freed nodes, most recent first
+    int untouched_ = 0;         // nodes from here on were never handed out since the reset
     int freeCount_ = 0;
 };
 

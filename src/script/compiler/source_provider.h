@@ -22,6 +22,7 @@ public:
 class MemorySourceProvider final : public ISourceProvider {
 public:
     void set(const std::string& path, std::string text) { files_[path] = std::move(text); }
+    void clear() { files_.clear(); }
     bool read(const std::string& path, std::string* text) override;
 
 private:
