@@ -71,6 +71,22 @@ const CodeCase kCodeCases[] = {
      "func g() { var <T> t; t.hit(1); }\n", 3,
      "00 00 00 00 00 00 00 00 00 00 01 04 00 00 00 00 00 00 00 00 00 00 00 00 00 04 00 00 20 02 "
      "00 03 22"},
+    {"a type's function hides a global one",
+     "func hit(a) { }\nbullet B { func hit(a) { } func Action() { hit(1); } }\n", 3,
+     "00 00 00 00 00 01 01 00 00 00 00 00 00 00 00 00 00 00 00 00 04 00 00 20 02 00 03 22"},
+    {"the variable's type is searched first",
+     "bullet T { func Action() { } func hit(a) { } }\n"
+     "bullet B { func hit(a) { } func Action() { var <T> t; t.hit(1); } }\n", 4,
+     "00 00 00 00 00 00 00 00 00 00 01 04 00 00 00 00 00 00 00 00 00 00 00 00 00 04 00 00 20 02 "
+     "00 03 22"},
+    {"natives shadow script functions", "func getX() { }\nfunc g() { getX(); }\n", 2,
+     "00 00 00 00 00 01 01 00 1F 16 00 01 03 22"},
+    {"a later variable takes the words of a closed block", "func g() { { var a; } var b; b; }\n", 1,
+     "00 00 00 00 00 04 01 00 00 00 00 00 00 01 04 00 03 22"},
+    {"a constant hides a variable where folding reaches", "const x = 3;\nfunc g() { var x; x; }\n",
+     1, "00 00 00 00 00 00 00 0C 00 00 03 22"},
+    {"a variable is declared before its initialiser", "func g() { var x = x + 1; }\n", 1,
+     "01 04 00 00 00 04 00 00 0A 22"},
 };
 
 TEST(CodeGen, GeneratesTheExpectedBytes) {

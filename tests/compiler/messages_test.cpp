@@ -42,6 +42,7 @@ const MessageCase kMessages[] = {
     {"func f() { var a[2]; a; }\n", kPlain + "1: aには配列インデックス指定が必要です"},
     {"bullet B { func Action() {\n y; } }\n", kQuoted + "2: yは定義されていません"},
     {"const K = 1;\nfunc f() { return K; }\n", kPlain + "2: Kは定義されていません"},
+    {"func f() { { const K = 2; } K; }\n", kPlain + "1: Kは定義されていません"},
     {"func f() { var o; o.getX(); }\n", kPlain + "1: 変数oは弾タイプではありません"},
     {"func f() { var <Q> o; o.getX(); }\n", kPlain + "1: 変数oのタイプQは存在しません"},
     {"func f() { getX(1); }\n", kPlain + "1: 関数getXと引数の数が一致しません"},

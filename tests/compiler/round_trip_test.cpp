@@ -124,6 +124,18 @@ TEST(RoundTrip, LoopsBreakAndContinue) {
     EXPECT_EQ(run.machine.faultCount(), 0u);
 }
 
+TEST(RoundTrip, ADeclarationAsABodyLeavesNoWordsBehind) {
+    ScriptRun run(
+        "bullet Main { func Action() {\n"
+        "  var n = 0; if (n) var x = 9; var y = 5; playSound(y);\n"
+        "  while (n < 3) var z = n++; playSound(n); playSound(y);\n"
+        "} }\n");
+    ASSERT_TRUE(run.start("Main"));
+    run.machine.update();
+    EXPECT_EQ(run.sounds(), (std::vector<int32_t>{5 * 1024, 3 * 1024, 5 * 1024}));
+    EXPECT_EQ(run.machine.faultCount(), 0u);
+}
+
 TEST(RoundTrip, TasksRunLaterInTheSamePassAndWait) {
     ScriptRun run(
         "func tick(n) { var i; for (i = 0; i < n; i++) { playSound(100 + i); wait 1; } }\n"
