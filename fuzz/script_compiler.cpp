@@ -9,7 +9,7 @@
 
 #include "script/compiler/parse_error.h"
 #include "script/compiler/parser.h"
-#include "script/compiler/source_provider.h"
+#include "script/compiler/memory_source_provider.h"
 #include "script/i_script_host.h"
 #include "script/machine.h"
 #include "script/script_image.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "script/compiler/parser.h"
-#include "script/compiler/source_provider.h"
+#include "script/compiler/memory_source_provider.h"
 #include "script/script_image.h"
 
 namespace compiler_test {

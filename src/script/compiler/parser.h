@@ -11,7 +11,7 @@
 #include "script/compiler/i_parser.h"
 #include "script/compiler/node.h"
 #include "script/compiler/scope.h"
-#include "script/compiler/source_provider.h"
+#include "script/compiler/file_source_provider.h"
 
 namespace Rindel {
 
