@@ -86,8 +86,8 @@ namespace {
 
 constexpr int32_t kTrue = fxm::kOne;
 
-constexpr bool validSlot(int32_t slot) {
-    return static_cast<uint32_t>(slot) < static_cast<uint32_t>(kStackWords);
+constexpr bool validSlot(int64_t slot) {
+    return static_cast<uint64_t>(slot) < static_cast<uint64_t>(kStackWords);
 }
 
 }  // namespace
@@ -98,15 +98,16 @@ bool ScriptThread::execute() {
     const uint8_t* const code = img.data();
     const int32_t size = img.size();
     const int32_t codeStart = img.codeStart();
-    const int32_t typeCount = img.typeCount();
-    const int32_t funcCount = img.funcCount();
-    // Up to here any instruction with all its operands lies inside the image.
-    const int32_t fastEnd = size - kMaxInstructionLength;
+    // Fetches at codeStart + 0 .. fastCount - 1 hold any instruction with all its operands, so
+    // one unsigned compare covers both ends there.
+    const auto fastCount =
+        static_cast<uint64_t>(std::max(0, size - kMaxInstructionLength - codeStart + 1));
     const uint32_t epoch = m.epoch();
     Fixed* const st = stack_.data();
-    int32_t pc = pc_;
-    int32_t sp = sp_;
-    int32_t fp = fp_;
+    // Wide locals: no sign extension on every stack index.
+    int64_t pc = pc_;
+    int64_t sp = sp_;
+    int64_t fp = fp_;
     const int64_t budget = m.stepBudget();
     int64_t left = budget;
     ScriptFault why = ScriptFault::None;
@@ -133,7 +134,7 @@ bool ScriptThread::execute() {
 
     for (;;) {
         if (--left < 0) RINDEL_FAIL(ScriptFault::Budget);
-        if (pc < codeStart || pc > fastEnd) {
+        if (static_cast<uint64_t>(pc - codeStart) >= fastCount) {
             if (pc < codeStart || pc >= size) RINDEL_FAIL(ScriptFault::CodeOutOfRange);
             const OpcodeInfo* info = findOpcode(static_cast<int8_t>(code[pc]));
             if (info == nullptr) RINDEL_FAIL(ScriptFault::BadOpcode);
@@ -147,7 +148,7 @@ bool ScriptThread::execute() {
                 pc += 5;
                 break;
             case static_cast<int8_t>(Opcode::Load): {
-                const int32_t slot = fp + readS16(operand);
+                const int64_t slot = fp + readS16(operand);
                 if (!validSlot(slot)) RINDEL_FAIL(ScriptFault::BadSlot);
                 RINDEL_ROOM();
                 st[sp] = st[slot];
@@ -174,7 +175,7 @@ bool ScriptThread::execute() {
                 break;
             }
             case static_cast<int8_t>(Opcode::Store): {
-                const int32_t slot = fp + readS16(operand);
+                const int64_t slot = fp + readS16(operand);
                 if (!validSlot(slot)) RINDEL_FAIL(ScriptFault::BadSlot);
                 RINDEL_NEED(1);
                 st[slot] = st[sp - 1];
@@ -188,7 +189,7 @@ bool ScriptThread::execute() {
                 pc += 1;
                 break;
             case static_cast<int8_t>(Opcode::AddrL): {
-                const int32_t slot = fp + readS16(operand);
+                const int64_t slot = fp + readS16(operand);
                 if (!validSlot(slot)) RINDEL_FAIL(ScriptFault::BadSlot);
                 addr_ = st + slot;
                 addrBlock_ = st;
@@ -248,7 +249,7 @@ bool ScriptThread::execute() {
                 break;
             case static_cast<int8_t>(Opcode::IncL):
             case static_cast<int8_t>(Opcode::DecL): {
-                const int32_t slot = fp + readS16(operand);
+                const int64_t slot = fp + readS16(operand);
                 if (!validSlot(slot)) RINDEL_FAIL(ScriptFault::BadSlot);
                 const bool inc = code[pc] == opcodeByte(Opcode::IncL);
                 st[slot].raw =
@@ -292,12 +293,13 @@ bool ScriptThread::execute() {
             }
             case static_cast<int8_t>(Opcode::Call): {
                 const int32_t f = readS16(operand);
-                if (f < 0 || f >= funcCount) RINDEL_FAIL(ScriptFault::BadFunction);
+                if (f < 0 || f >= img.funcCount()) RINDEL_FAIL(ScriptFault::BadFunction);
                 const FuncEntry& e = m.funcEntry(f);
-                const int32_t frame = sp - e.paramCount - kFrameHeaderWords;
+                const int64_t frame = sp - e.paramCount - kFrameHeaderWords;
                 if (frame < 0) RINDEL_FAIL(ScriptFault::StackUnderflow);
-                st[frame + 2].raw = pc + 3;  // return position as a code offset
-                st[frame + 3].raw = fp;
+                st[frame + 2].raw =
+                    static_cast<int32_t>(pc + 3);  // the return position as a code offset
+                st[frame + 3].raw = static_cast<int32_t>(fp);
                 fp = frame;
                 pc = e.codeOffset;
                 m.resolve(st[fp + 1].raw)->onCall();
@@ -305,7 +307,7 @@ bool ScriptThread::execute() {
             }
             case static_cast<int8_t>(Opcode::New): {
                 const int32_t t = readS16(operand);
-                if (t < 0 || t >= typeCount) RINDEL_FAIL(ScriptFault::BadType);
+                if (t < 0 || t >= img.typeCount()) RINDEL_FAIL(ScriptFault::BadType);
                 const int32_t n = m.funcEntry(m.bulletType(t).actionFunc).paramCount;
                 RINDEL_NEED(n + 1);  // the option below the arguments
                 sp -= n;
@@ -346,7 +348,7 @@ bool ScriptThread::execute() {
                 break;
             case static_cast<int8_t>(Opcode::Task): {
                 const int32_t f = readS16(operand);
-                if (f < 0 || f >= funcCount) RINDEL_FAIL(ScriptFault::BadFunction);
+                if (f < 0 || f >= img.funcCount()) RINDEL_FAIL(ScriptFault::BadFunction);
                 const int32_t n = m.funcEntry(f).paramCount;
                 RINDEL_NEED(n + 1);
                 sp -= n + 1;
@@ -368,9 +370,9 @@ bool ScriptThread::execute() {
 #undef RINDEL_FAIL
 
 stop:
-    pc_ = pc;
-    sp_ = sp;
-    fp_ = fp;
+    pc_ = static_cast<int32_t>(pc);
+    sp_ = static_cast<int32_t>(sp);
+    fp_ = static_cast<int32_t>(fp);
     m.chargeInstructions(budget - left);
     if (why != ScriptFault::None) return fault(why);
     return pc_ == 0;
