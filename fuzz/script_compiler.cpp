@@ -47,6 +47,22 @@ int compileOnce(std::vector<uint8_t>* out) {
     return parser.compile(out->data(), out->size());
 }
 
+// Faults that correct code cannot cause; the others (stack depth, indices, budget) are the
+// script's own doing.
+bool compilerFault(Rindel::ScriptFault f) {
+    using Rindel::ScriptFault;
+    switch (f) {
+    case ScriptFault::BadOpcode:
+    case ScriptFault::CodeOutOfRange:
+    case ScriptFault::StackUnderflow:
+    case ScriptFault::BadFunction:
+    case ScriptFault::BadType:
+    case ScriptFault::BadNative:
+    case ScriptFault::BadReturn: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -84,7 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzHost root(&hosts);
     const Fixed args[4] = {Fixed::fromInt(1), Fixed::fromInt(2), Fixed::fromInt(3), Fixed::fromInt(4)};
     for (int t = 1; t < Rindel::readS16(exact.data()) && t < 8; ++t) machine.startByIndex(&root, t, args, 4);
-    for (int frame = 0; frame < 10; ++frame) machine.update();
+    for (int frame = 0; frame < 10; ++frame) {
+        const uint64_t faults = machine.faultCount();
+        machine.update();
+        if (machine.faultCount() != faults && compilerFault(machine.lastFault())) std::abort();
+    }
     machine.reset();
     return 0;
 }
