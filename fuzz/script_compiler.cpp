@@ -14,6 +14,9 @@
 #include "script/machine.h"
 #include "script/script_image.h"
 
+// the same path-by-path stack check the compiler tests use
+#include "../tests/compiler/stack_check.h"
+
 namespace {
 
 class FuzzHost final : public IScriptHost {
@@ -89,6 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (compileOnce(&again) != n || std::memcmp(image.data(), again.data(), static_cast<size_t>(n)) != 0) {
         std::abort();  // compiling is deterministic
+    }
+
+    // every path into an instruction arrives with the same stack depth
+    if (!compiler_test::checkStackDepths(std::vector<uint8_t>(image.begin(), image.begin() + n)).empty()) {
+        std::abort();
     }
 
     // an exactly sized copy, so a read past the image is caught
