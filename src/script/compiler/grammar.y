@@ -79,7 +79,7 @@ declarations
     ;
 
 declaration
-    : IMPORT STRING                 { compiler.declareImport(*$2, scanner.line); }
+    : IMPORT STRING                 { compiler.declareImport(*$2); }
     | CONST NAME '=' expr ';'       { compiler.declareConst($2, $4, scanner.line); }
     | bulletHead '{' members '}'    { compiler.endBullet(); }
     | FUNC NAME '(' params ')' '{' statements '}'   { compiler.declareFunc($2, $4, $7, scanner.line); }

@@ -42,7 +42,7 @@ public:
     int freeNodeCount() const;
 
     // Declarations made while parsing, in source order.
-    void declareImport(const std::string& path, int line);
+    void declareImport(const std::string& path);
     void declareConst(Node* name, Node* value, int line);
     void beginBullet(Node* name, Node* option, int line);
     void endBullet() { currentType_ = nullptr; }

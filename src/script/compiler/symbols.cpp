@@ -16,8 +16,7 @@ constexpr int kMaxIndexed = INT16_MAX;
 
 }  // namespace
 
-void Parser::declareImport(const std::string& path, int line) {
-    (void)line;
+void Parser::declareImport(const std::string& path) {
     const int i = addFile(path.c_str());
     if (i >= 0) parseFile(i);
 }
