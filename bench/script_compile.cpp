@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "script/compiler/parser.h"
 #include "script/compiler/memory_source_provider.h"
+#include "script/compiler/parser.h"
 #include "script/script_image.h"
 
 #if VELKO_HAVE_LUA
@@ -22,8 +22,11 @@ std::string scriptSource(int types) {
     std::string s = "const LIMIT = 100;\n";
     for (int k = 0; k < types; ++k) {
         const std::string n = std::to_string(k);
-        s += "bullet T" + n + "<" + std::to_string(k % 50) + "> {\n"
-             "    const SPEED = " + n + ".5;\n"
+        s += "bullet T" + n + "<" + std::to_string(k % 50) +
+             "> {\n"
+             "    const SPEED = " +
+             n +
+             ".5;\n"
              "    var hits = 3;\n"
              "    var trail[4] = 1;\n"
              "    func Action(a, s) {\n"
@@ -48,15 +51,21 @@ std::string luaSource(int types) {
         const std::string n = "T" + std::to_string(k);
         s += n + " = { option = " + std::to_string(k % 50) + ", SPEED = " + std::to_string(k) +
              ".5, hits = 3, trail = { 1, 1, 1, 1 } }\n"
-             "function " + n + ".Action(self, a, s)\n"
+             "function " +
+             n +
+             ".Action(self, a, s)\n"
              "    local i\n"
-             "    shoot(self, a, s + " + n + ".SPEED, self)\n"
+             "    shoot(self, a, s + " +
+             n +
+             ".SPEED, self)\n"
              "    for i = 0, 3 do\n"
              "        self.trail[i + 1] = self.trail[i + 1] * 2 + getX(self)\n"
-             "        if self.trail[i + 1] > LIMIT then self.trail[i + 1] = 0 else self.hits = self.hits - 1 end\n"
+             "        if self.trail[i + 1] > LIMIT then self.trail[i + 1] = 0 else self.hits = "
+             "self.hits - 1 end\n"
              "        coroutine.yield(2)\n"
              "    end\n"
-             "    while self.hits > 0 do self.hits = self.hits - 1; turnBy(self, 10, 15); coroutine.yield(3) end\n"
+             "    while self.hits > 0 do self.hits = self.hits - 1; turnBy(self, 10, 15); "
+             "coroutine.yield(3) end\n"
              "    vanish(self)\n"
              "end\n";
     }
@@ -121,7 +130,9 @@ double medianMicroseconds(F&& f) {
     for (int i = 0; i < 41; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         f();
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count());
     }
     std::nth_element(times.begin(), times.begin() + 20, times.end());
     return times[20];
@@ -148,8 +159,8 @@ int main(int argc, char** argv) {
     const double rindel = medianMicroseconds([&] { w.compile(); });
     const double lua = medianMicroseconds([&] { luaParse(L, w.lua); });
     lua_close(L);
-    std::printf("median compile: rindel %.1f us, lua -p %.1f us, ratio rindel/lua %.2f\n", rindel, lua,
-                rindel / lua);
+    std::printf("median compile: rindel %.1f us, lua -p %.1f us, ratio rindel/lua %.2f\n", rindel,
+                lua, rindel / lua);
 #else
     std::printf("Lua 5.4 not found: no comparison\n");
 #endif

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "script/compiler/memory_source_provider.h"
 #include "script/compiler/parse_error.h"
 #include "script/compiler/parser.h"
-#include "script/compiler/memory_source_provider.h"
 #include "script/i_script_host.h"
 #include "script/machine.h"
 #include "script/script_image.h"
@@ -55,14 +55,16 @@ int compileOnce(std::vector<uint8_t>* out) {
 bool compilerFault(Rindel::ScriptFault f) {
     using Rindel::ScriptFault;
     switch (f) {
-    case ScriptFault::BadOpcode:
-    case ScriptFault::CodeOutOfRange:
-    case ScriptFault::StackUnderflow:
-    case ScriptFault::BadFunction:
-    case ScriptFault::BadType:
-    case ScriptFault::BadNative:
-    case ScriptFault::BadReturn: return true;
-    default: return false;
+        case ScriptFault::BadOpcode:
+        case ScriptFault::CodeOutOfRange:
+        case ScriptFault::StackUnderflow:
+        case ScriptFault::BadFunction:
+        case ScriptFault::BadType:
+        case ScriptFault::BadNative:
+        case ScriptFault::BadReturn:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -74,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t start = 0;
     for (char name = 'a'; name <= 'd'; ++name) {
         const size_t cut = name == 'd' ? std::string::npos : input.find("\n%%\n", start);
-        sources.set(std::string(1, name), input.substr(start, cut == std::string::npos ? cut : cut - start + 1));
+        sources.set(std::string(1, name),
+                    input.substr(start, cut == std::string::npos ? cut : cut - start + 1));
         if (cut == std::string::npos) break;
         start = cut + 4;
     }
@@ -90,12 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (n == 0) return 0;
 
-    if (compileOnce(&again) != n || std::memcmp(image.data(), again.data(), static_cast<size_t>(n)) != 0) {
+    if (compileOnce(&again) != n ||
+        std::memcmp(image.data(), again.data(), static_cast<size_t>(n)) != 0) {
         std::abort();  // compiling is deterministic
     }
 
     // every path into an instruction arrives with the same stack depth
-    if (!compiler_test::checkStackDepths(std::vector<uint8_t>(image.begin(), image.begin() + n)).empty()) {
+    if (!compiler_test::checkStackDepths(std::vector<uint8_t>(image.begin(), image.begin() + n))
+             .empty()) {
         std::abort();
     }
 
@@ -106,8 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!machine.load(exact.data(), exact.size())) std::abort();  // the compiler's images load
     std::vector<std::unique_ptr<FuzzHost>> hosts;
     FuzzHost root(&hosts);
-    const Fixed args[4] = {Fixed::fromInt(1), Fixed::fromInt(2), Fixed::fromInt(3), Fixed::fromInt(4)};
-    for (int t = 1; t < Rindel::readS16(exact.data()) && t < 8; ++t) machine.startByIndex(&root, t, args, 4);
+    const Fixed args[4] = {Fixed::fromInt(1), Fixed::fromInt(2), Fixed::fromInt(3),
+                           Fixed::fromInt(4)};
+    for (int t = 1; t < Rindel::readS16(exact.data()) && t < 8; ++t)
+        machine.startByIndex(&root, t, args, 4);
     for (int frame = 0; frame < 10; ++frame) {
         const uint64_t faults = machine.faultCount();
         machine.update();

@@ -8,8 +8,8 @@
 
 #include "compile_helper.h"
 #include "recording_host.h"
-#include "stack_check.h"
 #include "script/machine.h"
+#include "stack_check.h"
 
 namespace compiler_test {
 namespace {
@@ -23,7 +23,8 @@ public:
         const int globals = pick(1, 3);
         for (int g = 0; g < globals; ++g) {
             locals_.assign({"p"});
-            s += "func g" + std::to_string(g) + "(p) {\n" + statements(2, g, false) + "return p;\n}\n";
+            s += "func g" + std::to_string(g) + "(p) {\n" + statements(2, g, false) +
+                 "return p;\n}\n";
             ++globalCount_;
         }
         s += "bullet Leaf<2> { var m = 1; var arr[3] = 2; func Action(a) {\n";
@@ -45,14 +46,24 @@ private:
 
     std::string operand(int depth) {
         switch (pick(0, depth > 0 ? 7 : 4)) {
-        case 0: return number();
-        case 1: return locals_.empty() ? "K" : locals_[static_cast<size_t>(pick(0, static_cast<int>(locals_.size()) - 1))];
-        case 2: return members_ ? "m" : "K";
-        case 3: return members_ ? "arr[" + std::to_string(pick(0, 2)) + "]" : "getX()";
-        case 4: return "rand(10)";
-        case 5: return "(" + expr(depth - 1) + ")";
-        case 6: return "- " + operand(depth - 1);
-        default: return "!" + operand(depth - 1);
+            case 0:
+                return number();
+            case 1:
+                return locals_.empty() ? "K"
+                                       : locals_[static_cast<size_t>(
+                                             pick(0, static_cast<int>(locals_.size()) - 1))];
+            case 2:
+                return members_ ? "m" : "K";
+            case 3:
+                return members_ ? "arr[" + std::to_string(pick(0, 2)) + "]" : "getX()";
+            case 4:
+                return "rand(10)";
+            case 5:
+                return "(" + expr(depth - 1) + ")";
+            case 6:
+                return "- " + operand(depth - 1);
+            default:
+                return "!" + operand(depth - 1);
         }
     }
 
@@ -65,56 +76,73 @@ private:
     }
 
     std::string target() {
-        if (members_ && pick(0, 2) == 0) return pick(0, 1) ? "m" : "arr[" + std::to_string(pick(0, 2)) + "]";
-        return locals_.empty() ? "" : locals_[static_cast<size_t>(pick(0, static_cast<int>(locals_.size()) - 1))];
+        if (members_ && pick(0, 2) == 0)
+            return pick(0, 1) ? "m" : "arr[" + std::to_string(pick(0, 2)) + "]";
+        return locals_.empty()
+                   ? ""
+                   : locals_[static_cast<size_t>(pick(0, static_cast<int>(locals_.size()) - 1))];
     }
 
     std::string statement(int depth, int callable, bool inLoop, bool main) {
         const std::string t = target();
         switch (pick(0, depth > 0 ? 13 : 8)) {
-        case 0: {
-            const std::string name = "v" + std::to_string(counter_++);
-            const std::string s = "var " + name + " = " + expr(2) + ";\n";
-            locals_.push_back(name);
-            return s;
-        }
-        case 1: return t.empty() ? "playSound(1);\n" : t + " = " + expr(2) + ";\n";
-        case 2: return t.empty() ? "wait 1;\n" : t + " += " + expr(1) + ";\n";
-        case 3: return t.empty() ? "zero();\n" : (pick(0, 1) ? "++" + t : t + "--") + ";\n";
-        case 4: return "playSound(" + expr(2) + ");\n";
-        case 5: return main ? "wait " + std::to_string(pick(0, 2)) + ";\n" : "zero();\n";
-        case 6:
-            if (callable == 0) return "setAlpha(" + expr(1) + ");\n";
-            return "playSound(g" + std::to_string(pick(0, callable - 1)) + "(" + expr(1) + "));\n";
-        case 7:
-            if (!main || callable == 0) return "getX();\n";
-            return pick(0, 1) ? "task g" + std::to_string(pick(0, callable - 1)) + "(" + expr(1) + ");\n"
-                              : "new Leaf(" + expr(1) + ");\n";
-        case 8: return inLoop ? (pick(0, 1) ? "break;\n" : "continue;\n") : "zero();\n";
-        case 9: return "if (" + expr(2) + ") " + scoped(depth, callable, inLoop, main) +
+            case 0: {
+                const std::string name = "v" + std::to_string(counter_++);
+                const std::string s = "var " + name + " = " + expr(2) + ";\n";
+                locals_.push_back(name);
+                return s;
+            }
+            case 1:
+                return t.empty() ? "playSound(1);\n" : t + " = " + expr(2) + ";\n";
+            case 2:
+                return t.empty() ? "wait 1;\n" : t + " += " + expr(1) + ";\n";
+            case 3:
+                return t.empty() ? "zero();\n" : (pick(0, 1) ? "++" + t : t + "--") + ";\n";
+            case 4:
+                return "playSound(" + expr(2) + ");\n";
+            case 5:
+                return main ? "wait " + std::to_string(pick(0, 2)) + ";\n" : "zero();\n";
+            case 6:
+                if (callable == 0) return "setAlpha(" + expr(1) + ");\n";
+                return "playSound(g" + std::to_string(pick(0, callable - 1)) + "(" + expr(1) +
+                       "));\n";
+            case 7:
+                if (!main || callable == 0) return "getX();\n";
+                return pick(0, 1) ? "task g" + std::to_string(pick(0, callable - 1)) + "(" +
+                                        expr(1) + ");\n"
+                                  : "new Leaf(" + expr(1) + ");\n";
+            case 8:
+                return inLoop ? (pick(0, 1) ? "break;\n" : "continue;\n") : "zero();\n";
+            case 9:
+                return "if (" + expr(2) + ") " + scoped(depth, callable, inLoop, main) +
                        (pick(0, 1) ? "else " + scoped(depth, callable, inLoop, main) : "");
-        case 10: {
-            const std::string i = "i" + std::to_string(counter_++);
-            return "for (var " + i + " = 0; " + i + " < " + std::to_string(pick(0, 40)) + "; " + i +
-                   "++) " + scoped(depth, callable, true, main);
-        }
-        case 11: {
-            // the counter steps first, so continue cannot loop forever
-            const std::string w = "w" + std::to_string(counter_++);
-            const std::string head = "var " + w + " = " + std::to_string(pick(0, 40)) + ";\nwhile (" +
-                                     w + " > 0) {\n" + w + "--;\n";
-            return "{\n" + head + statements(depth - 1, callable, true, main) + "}\n}\n";
-        }
-        case 12: return pick(0, 1) ? "var d" + std::to_string(counter_++) + ";\n" : "const C" + std::to_string(counter_++) + " = " + number() + ";\n";
-        default: return "{\n" + statements(depth - 1, callable, inLoop, main) + "}\n";
+            case 10: {
+                const std::string i = "i" + std::to_string(counter_++);
+                return "for (var " + i + " = 0; " + i + " < " + std::to_string(pick(0, 40)) + "; " +
+                       i + "++) " + scoped(depth, callable, true, main);
+            }
+            case 11: {
+                // the counter steps first, so continue cannot loop forever
+                const std::string w = "w" + std::to_string(counter_++);
+                const std::string head = "var " + w + " = " + std::to_string(pick(0, 40)) +
+                                         ";\nwhile (" + w + " > 0) {\n" + w + "--;\n";
+                return "{\n" + head + statements(depth - 1, callable, true, main) + "}\n}\n";
+            }
+            case 12:
+                return pick(0, 1)
+                           ? "var d" + std::to_string(counter_++) + ";\n"
+                           : "const C" + std::to_string(counter_++) + " = " + number() + ";\n";
+            default:
+                return "{\n" + statements(depth - 1, callable, inLoop, main) + "}\n";
         }
     }
 
     // A sub-statement; its declarations are not visible after it.
     std::string scoped(int depth, int callable, bool inLoop, bool main) {
         const auto saved = locals_;
-        std::string s = pick(0, 3) == 0 ? statement(depth - 1, callable, inLoop, main)
-                                        : "{\n" + statements(depth - 1, callable, inLoop, main) + "}\n";
+        std::string s = pick(0, 3) == 0
+                            ? statement(depth - 1, callable, inLoop, main)
+                            : "{\n" + statements(depth - 1, callable, inLoop, main) + "}\n";
         locals_ = saved;
         return s;
     }

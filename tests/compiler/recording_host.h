@@ -32,16 +32,21 @@ public:
     }
     Fixed callNative(int index, const Fixed* args) override {
         const int argc = Rindel::nativeArgCount(index);
-        std::string line = name_ + " " + std::string(Rindel::kNativeTable[static_cast<size_t>(index)].name) + "(";
+        std::string line =
+            name_ + " " + std::string(Rindel::kNativeTable[static_cast<size_t>(index)].name) + "(";
         for (int i = 0; i < argc; ++i) line += (i ? "," : "") + std::to_string(args[i].raw);
         if (index != static_cast<int>(Native::GetX)) log_->push_back(line + ")");
         switch (static_cast<Native>(index)) {
-        case Native::GetX: return Fixed::fromRaw(side_ == 1 ? fxm::sub(640 * 1024, x) : x);
-        case Native::MoveTo:
-            if (args[0].toInt() == 0) x = side_ == 1 ? fxm::sub(640 * 1024, args[1].raw) : args[1].raw;
-            return Fixed::fromInt(args[0].toInt());
-        case Native::Shoot: return args[2];
-        default: return Fixed{};
+            case Native::GetX:
+                return Fixed::fromRaw(side_ == 1 ? fxm::sub(640 * 1024, x) : x);
+            case Native::MoveTo:
+                if (args[0].toInt() == 0)
+                    x = side_ == 1 ? fxm::sub(640 * 1024, args[1].raw) : args[1].raw;
+                return Fixed::fromInt(args[0].toInt());
+            case Native::Shoot:
+                return args[2];
+            default:
+                return Fixed{};
         }
     }
     void onCall() override {}

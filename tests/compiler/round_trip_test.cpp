@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "compile_helper.h"
-#include "recording_host.h"
 #include "core/fixed.h"
+#include "recording_host.h"
 #include "script/i_controller.h"
 #include "script/i_script_host.h"
 #include "script/machine.h"
@@ -56,10 +56,18 @@ TEST(RoundTrip, ArithmeticRoundsLikeFixed) {
     ASSERT_TRUE(run.start("Main", {Fixed::fromInt(-3), Fixed::fromRaw(1)}));
     run.machine.update();
     const int32_t a = -3072, b = 1;
-    const std::vector<int32_t> expected = {
-        fxm::mul(a, b), fxm::mul(-3072, 1), fxm::div(a, b), fxm::div(-3072, 1),
-        fxm::div(7168, 3072), fxm::div(7168, 3072), fxm::mod(-5632, 2048), fxm::mod(7168, 3072),
-        0, 1024, 3712, 0};
+    const std::vector<int32_t> expected = {fxm::mul(a, b),
+                                           fxm::mul(-3072, 1),
+                                           fxm::div(a, b),
+                                           fxm::div(-3072, 1),
+                                           fxm::div(7168, 3072),
+                                           fxm::div(7168, 3072),
+                                           fxm::mod(-5632, 2048),
+                                           fxm::mod(7168, 3072),
+                                           0,
+                                           1024,
+                                           3712,
+                                           0};
     EXPECT_EQ(run.sounds(), expected);
     EXPECT_EQ(run.sounds()[0], -3);  // the product is floored
 }
@@ -68,7 +76,8 @@ TEST(RoundTrip, LoopsBreakAndContinue) {
     ScriptRun run(
         "bullet Main { func Action() {\n"
         "  var sum = 0;\n"
-        "  for (var i = 0; i < 10; i++) { var sq = i * i; if (i == 2) continue; if (i > 4) break; sum += sq; }\n"
+        "  for (var i = 0; i < 10; i++) { var sq = i * i; if (i == 2) continue; if (i > 4) break; "
+        "sum += sq; }\n"
         "  playSound(sum);\n"
         "  var n = 0; while (1) { var k[3]; n++; if (n >= 100) break; }\n"
         "  playSound(n);\n"

@@ -20,8 +20,10 @@ TEST(Scanner, LiteralsTruncateToward0) {
         const char* text;
         int32_t raw;
     } cases[] = {
-        {"1.5", 1536},     {"0.001", 1},           {"007", 7168},        {"0.0009", 0},
-        {"3.14159", 3216}, {"0.99999999999", 1023}, {"12.375", 12672},   {"2097151", 2147482624},
+        {"1.5", 1536},       {"0.001", 1},
+        {"007", 7168},       {"0.0009", 0},
+        {"3.14159", 3216},   {"0.99999999999", 1023},
+        {"12.375", 12672},   {"2097151", 2147482624},
         {"0.0009765625", 1}, {"0.00097656249999", 0},
     };
     for (const auto& c : cases) {
@@ -31,14 +33,13 @@ TEST(Scanner, LiteralsTruncateToward0) {
 }
 
 TEST(Scanner, KeywordsAreWholeWordsAndCaseSensitive) {
-    const Result r = compileSource(
-        "func f() { var waiting = 1; var If = 2; var _new3 = 3; var Exit = 4; }\n");
+    const Result r =
+        compileSource("func f() { var waiting = 1; var If = 2; var _new3 = 3; var Exit = 4; }\n");
     EXPECT_GT(r.size, 0) << r.message;
 }
 
 TEST(Scanner, LineEndsAndCommentsCountLines) {
-    const Result r = compileSource(
-        "// first\r\n/* two\nlines */ func f() {\r\n\ty;\n}\n");
+    const Result r = compileSource("// first\r\n/* two\nlines */ func f() {\r\n\ty;\n}\n");
     EXPECT_EQ(r.message, "in main.rds\n4: yは定義されていません");
 }
 

@@ -1,12 +1,12 @@
 // The scriptc tool: images on success; the compiler's message and a failing exit otherwise.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -17,8 +17,9 @@ protected:
     void SetUp() override {
         tool_ = fs::path(VELKO_BUILD_DIR) / "tools" / "scriptc" / "scriptc";
         ASSERT_TRUE(fs::exists(tool_)) << tool_;
-        dir_ = fs::path(VELKO_BUILD_DIR) / "tests" / ("scriptc_" + std::string(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = fs::path(VELKO_BUILD_DIR) / "tests" /
+               ("scriptc_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "lib");
     }
@@ -32,8 +33,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     int run(const std::string& args) {
-        const std::string cmd = "cd '" + dir_.string() + "' && '" + tool_.string() + "' " + args +
-                                " 2> err.txt";
+        const std::string cmd =
+            "cd '" + dir_.string() + "' && '" + tool_.string() + "' " + args + " 2> err.txt";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

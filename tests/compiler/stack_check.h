@@ -29,8 +29,9 @@ inline std::string checkStackDepths(const std::vector<uint8_t>& image) {
                 const auto seen = depthAt.find(at);
                 if (seen != depthAt.end()) {
                     if (seen->second != depth) {
-                        return "function " + std::to_string(f) + ": depth " + std::to_string(depth) +
-                               " and " + std::to_string(seen->second) + " meet at " + std::to_string(at);
+                        return "function " + std::to_string(f) + ": depth " +
+                               std::to_string(depth) + " and " + std::to_string(seen->second) +
+                               " meet at " + std::to_string(at);
                     }
                     break;
                 }
@@ -41,25 +42,44 @@ inline std::string checkStackDepths(const std::vector<uint8_t>& image) {
                 const int16_t operand = info->length >= 3 ? Rindel::readS16(code + at + 1) : 0;
                 const int32_t next = at + info->length;
                 switch (info->opcode) {
-                case Opcode::Push:
-                case Opcode::Load:
-                case Opcode::LoadI: ++depth; break;
-                case Opcode::Pop:
-                case Opcode::Index:
-                case Opcode::Wait: --depth; break;
-                case Opcode::Drop: depth -= operand; break;
-                case Opcode::CallN: depth -= static_cast<int8_t>(code[at + 3]); break;
-                case Opcode::Call: depth -= params(operand) + 3; break;
-                case Opcode::New: depth -= params(view.typeRecord(operand).actionFunc); break;
-                case Opcode::Task: depth -= params(operand) + 1; break;
-                case Opcode::Jz:
-                case Opcode::Jnz: --depth; work.push_back({at + 1 + operand, depth}); break;
-                case Opcode::Jmp: break;
-                case Opcode::Ret:
-                case Opcode::Exit: break;
-                default:
-                    if (info->opcode >= Opcode::Add && info->opcode <= Opcode::Or) --depth;
-                    break;
+                    case Opcode::Push:
+                    case Opcode::Load:
+                    case Opcode::LoadI:
+                        ++depth;
+                        break;
+                    case Opcode::Pop:
+                    case Opcode::Index:
+                    case Opcode::Wait:
+                        --depth;
+                        break;
+                    case Opcode::Drop:
+                        depth -= operand;
+                        break;
+                    case Opcode::CallN:
+                        depth -= static_cast<int8_t>(code[at + 3]);
+                        break;
+                    case Opcode::Call:
+                        depth -= params(operand) + 3;
+                        break;
+                    case Opcode::New:
+                        depth -= params(view.typeRecord(operand).actionFunc);
+                        break;
+                    case Opcode::Task:
+                        depth -= params(operand) + 1;
+                        break;
+                    case Opcode::Jz:
+                    case Opcode::Jnz:
+                        --depth;
+                        work.push_back({at + 1 + operand, depth});
+                        break;
+                    case Opcode::Jmp:
+                        break;
+                    case Opcode::Ret:
+                    case Opcode::Exit:
+                        break;
+                    default:
+                        if (info->opcode >= Opcode::Add && info->opcode <= Opcode::Or) --depth;
+                        break;
                 }
                 if (depth < 0) return "function " + std::to_string(f) + " pops below its start";
                 if (info->opcode == Opcode::Ret || info->opcode == Opcode::Exit) break;

@@ -20,7 +20,8 @@ std::vector<uint8_t> readImage(const std::string& name) {
 
 int32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
     uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<uint32_t>(b[at + static_cast<size_t>(i)]) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<uint32_t>(b[at + static_cast<size_t>(i)]) << (8 * i);
     return bytes == 2 ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
 }
 

@@ -19,7 +19,8 @@ Parser::Parser(ISourceProvider* provider) : provider_(provider), nodes_(kNodeCou
         fileProvider_ = std::make_unique<FileSourceProvider>();
         provider_ = fileProvider_.get();
     }
-    for (int i = 0; i < kNativeCount; ++i) natives_.emplace(kNativeTable[static_cast<size_t>(i)].name, i);
+    for (int i = 0; i < kNativeCount; ++i)
+        natives_.emplace(kNativeTable[static_cast<size_t>(i)].name, i);
     reset();
 }
 
@@ -191,7 +192,8 @@ int Parser::writeImage(uint8_t* out, size_t capacity) {
             if (funcName == "Action") record.actionFunc = f.index;
             if (funcName == "Final") record.finalFunc = f.index;
         }
-        if (record.actionFunc < 0) throw ParseError("func Actionがbullet %sにありません", name.c_str());
+        if (record.actionFunc < 0)
+            throw ParseError("func Actionがbullet %sにありません", name.c_str());
         w.writeTypeRecord(type.index, record);
     }
     currentType_ = nullptr;

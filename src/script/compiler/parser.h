@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "script/compiler/file_source_provider.h"
 #include "script/compiler/i_parser.h"
 #include "script/compiler/node.h"
 #include "script/compiler/scope.h"
-#include "script/compiler/file_source_provider.h"
 
 namespace Rindel {
 
@@ -31,8 +31,8 @@ public:
     int addFile(const char* path) override;
 
     // Nodes. An empty pool throws.
-    Node* newNode(NodeKind kind, int line, Node* a = nullptr, Node* b = nullptr,
-                  Node* c = nullptr, Node* d = nullptr);
+    Node* newNode(NodeKind kind, int line, Node* a = nullptr, Node* b = nullptr, Node* c = nullptr,
+                  Node* d = nullptr);
     Node* newBinary(NodeKind kind, Node* left, Node* right, int line);
     Node* newName(const char* text, int line);
     Node* newNumber(int32_t raw, int line);
