@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "platform/render/png_codec.h"
+#include "platform/render/recording/recording_device.h"
+
+namespace {
+
+std::vector<uint8_t> readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+Image pattern(int w, int h) {
+    Image img{w, h, {}};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            img.pixels.push_back(0x80000000u | static_cast<uint32_t>(x * 17) << 16 |
+                                 static_cast<uint32_t>(y * 29) << 8 | 0x33);
+        }
+    }
+    return img;
+}
+
+std::vector<uint8_t> encoded(const Image& img) {
+    std::string path = ::testing::TempDir() + "velko_png_" + std::to_string(getpid()) + ".png";
+    EXPECT_EQ(writePngRgba(path, img), RenderResult::ok);
+    std::vector<uint8_t> bytes = readAll(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+TEST(Texture, A4R4G4B4QuantisesEachChannelToFourBits) {
+    Texture t(2, 1, TextureFormat::a4r4g4b4);
+    t.setTexel(0, 0, 0xFF7F1008u);
+    // 0x7F -> 7 (127*15/255 = 7.47), 0x10 -> 1, 0x08 -> 0; widened by repeating the nibble
+    EXPECT_EQ(t.texel(0, 0), 0xFF771100u);
+    EXPECT_EQ(t.bytes()[0], 0x10);
+    EXPECT_EQ(t.bytes()[1], 0xF7);
+}
+
+TEST(Texture, WritesAreCutToTheTextureAndBumpTheVersion) {
+    Texture t(4, 4, TextureFormat::a8r8g8b8);
+    uint64_t before = t.version();
+    uint32_t block[4] = {1, 2, 3, 4};
+    t.writeRect(3, 3, 2, 2, block, 2);
+    EXPECT_EQ(t.texel(3, 3), 1u);
+    EXPECT_GT(t.version(), before);
+    EXPECT_EQ(t.bytes()[(3 * 4 + 3) * 4], 1);  // B, G, R, A byte order
+}
+
+TEST(Png, RoundTripsEveryPixel) {
+    Image img = pattern(13, 7);
+    std::vector<uint8_t> bytes = encoded(img);
+    Image back;
+    ASSERT_EQ(decodePng(bytes.data(), bytes.size(), back), RenderResult::ok);
+    EXPECT_EQ(back.width, 13);
+    EXPECT_EQ(back.height, 7);
+    EXPECT_EQ(back.pixels, img.pixels);
+}
+
+TEST(Png, DamagedInputIsAnErrorNeverACrash) {
+    std::vector<uint8_t> bytes = encoded(pattern(64, 64));
+    Image out;
+    // cut at every length class, and flipped bytes inside the data
+    for (size_t n :
+         {size_t{0}, size_t{7}, size_t{8}, size_t{30}, bytes.size() / 2, bytes.size() - 13}) {
+        EXPECT_EQ(decodePng(bytes.data(), n, out), RenderResult::invalidData) << n;
+    }
+    std::vector<uint8_t> flipped = bytes;
+    for (size_t i = 40; i < flipped.size(); i += 7) {
+        flipped[i] ^= 0x5A;
+    }
+    EXPECT_EQ(decodePng(flipped.data(), flipped.size(), out), RenderResult::invalidData);
+}
+
+TEST(Png, LoadIntoCutsLargerAndPadsSmallerImages) {
+    RecordingDevice device;
+    std::unique_ptr<Texture> t = device.createTexture(8, 8, TextureFormat::a8r8g8b8);
+    t->fill(0xFFFFFFFFu);
+    std::vector<uint8_t> small = encoded(pattern(2, 2));
+    ASSERT_EQ(loadPngInto(*t, 1, 1, 3, 3, small.data(), small.size()), RenderResult::ok);
+    EXPECT_EQ(t->texel(2, 2), pattern(2, 2).at(1, 1));
+    EXPECT_EQ(t->texel(3, 3), 0u);           // padded transparent black
+    EXPECT_EQ(t->texel(4, 4), 0xFFFFFFFFu);  // outside the rectangle untouched
+    std::vector<uint8_t> big = encoded(pattern(16, 16));
+    ASSERT_EQ(loadPngInto(*t, 6, 6, 2, 2, big.data(), big.size()), RenderResult::ok);
+    EXPECT_EQ(t->texel(7, 7), pattern(16, 16).at(1, 1));
+    EXPECT_EQ(loadPngInto(*t, 0, 0, 2, 2, big.data(), 20), RenderResult::invalidData);
+}
+
+TEST(Png, TextureFromPngRoundsUpToPowersOfTwo) {
+    RecordingDevice device;
+    std::unique_ptr<Texture> t;
+    std::vector<uint8_t> exact = encoded(pattern(16, 8));
+    ASSERT_EQ(textureFromPng(device, exact.data(), exact.size(), TextureFormat::a8r8g8b8, t),
+              RenderResult::ok);
+    EXPECT_EQ(t->width(), 16);
+    EXPECT_EQ(t->height(), 8);
+    EXPECT_EQ(t->texel(5, 3), pattern(16, 8).at(5, 3));
+    std::vector<uint8_t> odd = encoded(pattern(10, 5));
+    ASSERT_EQ(textureFromPng(device, odd.data(), odd.size(), TextureFormat::a4r4g4b4, t),
+              RenderResult::ok);
+    EXPECT_EQ(t->width(), 16);
+    EXPECT_EQ(t->height(), 8);
+    EXPECT_EQ(t->format(), TextureFormat::a4r4g4b4);
+    EXPECT_EQ(textureFromPng(device, odd.data(), 12, TextureFormat::a8r8g8b8, t),
+              RenderResult::invalidData);
+    EXPECT_EQ(t, nullptr);
+}
+
+}  // namespace
