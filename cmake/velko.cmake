@@ -19,6 +19,9 @@ endfunction()
 
 # Headless runs: real GL through SDL's offscreen driver, no sound card needed.
 set(VELKO_TEST_ENV "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VELKO_DATA_DIR=${PROJECT_BINARY_DIR}/data")
+if(VELKO_SANITIZE)
+  list(APPEND VELKO_TEST_ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+endif()
 
 # One test binary per tests/<area> folder, every TEST registered with ctest.
 function(velko_test_area area)
@@ -38,10 +41,9 @@ function(velko_test_area area)
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
-  # The environment goes in front of the command: a list-valued ENVIRONMENT property would be
-  # split apart on its way through gtest_discover_tests, keeping only its first entry.
-  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
-    ${CMAKE_COMMAND} -E env ${VELKO_TEST_ENV})
+  # The environment goes in through env(1): a list-valued ENVIRONMENT property loses all but
+  # its first entry on the way through test discovery.
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "env;${VELKO_TEST_ENV}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -1,7 +1,9 @@
 # Warnings for our own code; generated sources (flex, bison) use velko_relax_warnings.
-set(VELKO_WARNINGS
-  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-  -Werror)
+option(VELKO_WERROR "Treat warnings in our code as errors" ON)
+set(VELKO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast)
+if(VELKO_WERROR)
+  list(APPEND VELKO_WARNINGS -Werror)
+endif()
 # Determinism: no fused multiply-add, no fast-math anywhere.
 set(VELKO_FP_FLAGS -ffp-contract=off -fno-fast-math)
 add_compile_options(${VELKO_FP_FLAGS})

@@ -1,6 +1,7 @@
 // Program entry. Until the game's application object is wired in, the framework runs with an
 // application that draws nothing, so start-up, the log, pacing and screenshots can be checked.
 #include "app/application.h"
+#include "app/config.h"
 #include "app/entry.h"
 
 namespace {
@@ -15,5 +16,6 @@ public:
 
 int main(int argc, char** argv) {
     FrameworkApplication app;
-    return runEntry(app, parseEntryOptions(argc, argv));
+    GameConfig config;
+    return runEntry(app, config, parseEntryOptions(argc, argv));
 }

@@ -65,6 +65,7 @@ int runGame(const std::vector<std::string>& args, const char* videoDriver) {
 TEST(GameBinary, HeadlessRunLogsStartUpTakesAScreenshotAndEndsCleanly) {
     ASSERT_TRUE(fs::exists(kBinary)) << "build the velko target first";
     TempFolder folder;
+    std::ofstream("config.ini") << "[Graphic]\nScreenMode=0\n";
     int rc = runGame({"--skip-launcher", "--screenshot-at-frame=100", "--exit-after-frames=300"},
                      "offscreen");
     ASSERT_EQ(rc, 0) << slurp("stderr.txt");

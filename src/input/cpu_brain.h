@@ -1,0 +1,15 @@
+// The computer opponent as its player input sees it: one button byte per frame.
+#pragma once
+
+#include <cstdint>
+
+class CpuBrain {
+public:
+    virtual ~CpuBrain() = default;
+
+    // Looks at the field; runs once a frame before inputBits.
+    virtual void evaluate() = 0;
+    // This frame's buttons, bit i = button i; an inactive brain gives 0.
+    virtual uint8_t inputBits() = 0;
+    virtual void setActive(bool on) = 0;
+};

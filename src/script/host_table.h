@@ -1,0 +1,52 @@
+// Script words that name objects. A word is 0x40000000 | generation << 16 | slot: positive and
+// never 0, so scripts can compare it with 0 as before. Forgetting a host bumps its slot's
+// generation, so old words resolve to nothing instead of to whoever takes the slot next.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class IScriptHost;
+
+namespace Rindel {
+
+class HostTable {
+public:
+    static constexpr int kMaxCapacity = 1 << 16;
+
+    explicit HostTable(int capacity);
+
+    // The word for a host, registering it when new; 0 for null or when the table is full.
+    int32_t handleOf(IScriptHost* host);
+    // Null for 0, a word that never named a host, or a forgotten one.
+    IScriptHost* find(int32_t word) const {
+        if ((static_cast<uint32_t>(word) >> 30) != 1u) return nullptr;
+        const auto slot = static_cast<uint32_t>(word) & 0xFFFFu;
+        if (slot >= slots_.size()) return nullptr;
+        const Slot& s = slots_[slot];
+        return s.generation == ((static_cast<uint32_t>(word) >> 16) & kGenerationMask) ? s.host
+                                                                                       : nullptr;
+    }
+    void forget(IScriptHost* host);
+    int size() const { return used_; }
+    int capacity() const { return capacity_; }
+
+private:
+    static constexpr uint32_t kGenerationMask = 0x3FFF;
+    struct Slot {
+        IScriptHost* host = nullptr;
+        uint32_t generation = 0;
+    };
+
+    uint32_t bucketOf(const IScriptHost* host) const;
+    int32_t wordOf(int32_t slot) const;
+
+    int capacity_;
+    int used_ = 0;
+    std::vector<Slot> slots_;         // grows up to capacity_, reserved up front
+    std::vector<int32_t> freeSlots_;  // forgotten slots, reused last-in first-out
+    std::vector<int32_t> index_;      // open addressing over host pointers: slot + 1, 0 empty
+    uint32_t mask_ = 0;
+};
+
+}  // namespace Rindel

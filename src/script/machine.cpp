@@ -1,0 +1,190 @@
+#include "script/machine.h"
+
+#include <algorithm>
+
+#include "script/i_script_host.h"
+
+namespace Rindel {
+
+namespace {
+
+// What an unknown or stale word names: gone at once, no members, every native 0.
+class NullHost final : public IScriptHost {
+public:
+    void setController(IController*) override {}
+    IController* controller() const override { return nullptr; }
+    IScriptHost* createChild(int) override { return nullptr; }
+    Fixed callNative(int, const Fixed*) override { return Fixed{}; }
+    void onCall() override {}
+    void onReturn() override {}
+    bool isGone() const override { return true; }
+};
+
+NullHost gNullHost;
+
+}  // namespace
+
+std::unique_ptr<IMachine> createMachine(int threadCount, int controllerCount) {
+    return std::make_unique<Machine>(threadCount, controllerCount);
+}
+
+Machine::Machine(int threadCount, int controllerCount)
+    : hosts_(std::max(threadCount, 0) + std::max(controllerCount, 0)), nullHost_(&gNullHost) {
+    threadCount = std::max(threadCount, 0);
+    controllerCount = std::max(controllerCount, 0);
+    threads_.reserve(static_cast<size_t>(threadCount));
+    idle_.init(static_cast<size_t>(std::max(threadCount, 1)));
+    for (int i = 0; i < threadCount; ++i) {
+        threads_.push_back(std::make_unique<ScriptThread>(this));
+        idle_.pushBack(threads_.back().get());
+    }
+    controllers_.reserve(static_cast<size_t>(controllerCount));
+    free_.init(static_cast<size_t>(std::max(controllerCount, 1)));
+    for (int i = 0; i < controllerCount; ++i) {
+        controllers_.push_back(std::make_unique<Controller>(this));
+    }
+}
+
+Machine::~Machine() { reset(); }
+
+void Machine::reset() {
+    ++epoch_;
+    image_.close();
+    types_.clear();
+    funcs_.clear();
+    names_.clear();
+    for (ScriptThread* t = runHead_; t != nullptr;) {
+        ScriptThread* next = t->next_;
+        t->prev_ = t->next_ = nullptr;
+        t->pc_ = 0;
+        idle_.pushBack(t);
+        t = next;
+    }
+    runHead_ = runTail_ = nullptr;
+    runningCount_ = 0;
+    free_.clear();
+    for (auto& c : controllers_) {
+        c->revoke();
+        free_.pushBack(c.get());
+    }
+}
+
+bool Machine::load(const uint8_t* image, size_t size) {
+    reset();
+    loadError_ = image_.open(image, size);
+    if (loadError_ != ImageError::None) return false;
+    types_.resize(static_cast<size_t>(image_.typeCount()));
+    for (int i = 0; i < image_.typeCount(); ++i) {
+        types_[static_cast<size_t>(i)] = image_.typeRecord(i);
+        // emplace keeps the first of two records with the same name
+        names_.emplace(std::string(types_[static_cast<size_t>(i)].nameView()), i);
+    }
+    funcs_.resize(static_cast<size_t>(image_.funcCount()));
+    for (int i = 0; i < image_.funcCount(); ++i) {
+        funcs_[static_cast<size_t>(i)] = image_.funcEntry(i);
+    }
+    return true;
+}
+
+bool Machine::startByName(IScriptHost* host, const char* name, const Fixed* args, int argCount) {
+    if (name == nullptr) return false;
+    const auto it = names_.find(std::string_view(name));
+    if (it == names_.end()) return false;
+    IMachine& self = *this;
+    return self.startByIndex(host, it->second, args, argCount);
+}
+
+bool Machine::startByIndex(IScriptHost* host, int type, const Fixed* args, int argCount) {
+    if (!image_.isOpen() || type <= 0 || type >= image_.typeCount() || host == nullptr) {
+        return false;
+    }
+    // Check every pool before taking anything, so a refused start leaves no trace.
+    const int32_t word = hosts_.handleOf(host);
+    if (word == 0 || free_.empty() || idle_.empty()) {
+        ++refused_;
+        return false;
+    }
+    Controller* c = free_.front();
+    free_.popFront();
+    const BulletTypeRecord& record = types_[static_cast<size_t>(type)];
+    c->attach(&record, image_.data(), host, word);
+    return spawnThread(word, record.actionFunc, args, argCount, false);
+}
+
+Fixed Machine::referenceOf(IScriptHost* host) { return Fixed::fromRaw(hosts_.handleOf(host)); }
+
+bool Machine::spawnThread(int32_t hostWord, int func, const Fixed* args, int argCount,
+                          bool runAfterGone) {
+    if (!image_.isOpen() || func < 0 || func >= image_.funcCount()) return false;
+    if (idle_.empty()) {
+        ++refused_;
+        return false;
+    }
+    ScriptThread* t = idle_.front();
+    idle_.popFront();
+    linkRunning(t);
+    t->start(hostWord, funcs_[static_cast<size_t>(func)], args, argCount, runAfterGone);
+    return true;
+}
+
+void Machine::releaseController(Controller* c) { free_.pushBack(c); }
+
+void Machine::noteFault(ScriptFault f) {
+    ++faults_;
+    lastFault_ = f;
+}
+
+void Machine::setBudgets(int64_t perStep, int64_t perUpdate) {
+    stepBudget_ = std::max<int64_t>(perStep, 1);
+    updateBudget_ = std::max<int64_t>(perUpdate, 1);
+}
+
+void Machine::linkRunning(ScriptThread* t) {
+    t->prev_ = runTail_;
+    t->next_ = nullptr;
+    if (runTail_ != nullptr) {
+        runTail_->next_ = t;
+    } else {
+        runHead_ = t;
+    }
+    runTail_ = t;
+    ++runningCount_;
+}
+
+void Machine::unlinkRunning(ScriptThread* t) {
+    if (t->prev_ != nullptr) {
+        t->prev_->next_ = t->next_;
+    } else {
+        runHead_ = t->next_;
+    }
+    if (t->next_ != nullptr) {
+        t->next_->prev_ = t->prev_;
+    } else {
+        runTail_ = t->prev_;
+    }
+    t->prev_ = t->next_ = nullptr;
+    --runningCount_;
+}
+
+void Machine::update() {
+    updateSpent_ = 0;
+    ScriptThread* t = runHead_;
+    const uint32_t epoch = epoch_;
+    while (t != nullptr && updateSpent_ < updateBudget_) {
+        const bool ended = t->run();
+        if (epoch_ != epoch) return;  // a native reset or reloaded the machine
+        // Read after the step: threads it started were linked behind it.
+        ScriptThread* next = t->next_;
+        if (ended) {
+            unlinkRunning(t);
+            idle_.pushBack(t);
+        }
+        t = next;
+    }
+}
+
+void Machine::forEachRunning(const std::function<void(const ScriptThread&)>& fn) const {
+    for (const ScriptThread* t = runHead_; t != nullptr; t = t->next_) fn(*t);
+}
+
+}  // namespace Rindel

@@ -1,0 +1,77 @@
+// One script coroutine: a 64-word stack of frames over the machine's loaded image.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/fixed.h"
+#include "script/script_image.h"
+
+class IScriptHost;
+
+namespace Rindel {
+
+class Machine;
+
+// Why a thread was ended by the machine rather than by its own code.
+enum class ScriptFault : uint8_t {
+    None,
+    BadOpcode,       // a byte outside 0..37
+    CodeOutOfRange,  // an instruction or its operands outside the code area
+    StackOverflow,   // a push above 64 words
+    StackUnderflow,  // a pop below the stack, or a call frame below word 0
+    BadSlot,         // a frame word outside the stack, or a member word outside 0..63
+    BadAddress,      // the address register unset, or moved outside its 64-word block
+    NoController,    // a member access on an object without one
+    BadFunction,     // a CALL or TASK index that is not a function
+    BadType,         // a NEW type that is not a bullet type
+    BadNative,       // an unknown native, or the wrong argument count for it
+    BadReturn,       // a return frame outside the stack
+    Budget,          // too many instructions without waiting
+};
+
+const char* scriptFaultText(ScriptFault f);
+
+class ScriptThread {
+public:
+    explicit ScriptThread(Machine* machine) : machine_(machine) {}
+
+    // Set up the root frame: flag, host word, no return position, caller's fp 0, then the
+    // parameters (min(argCount, paramCount) copied, the rest 0). Calls onCall on the host.
+    void start(int32_t hostWord, const FuncEntry& func, const Fixed* args, int argCount,
+               bool runAfterGone);
+    // One frame's worth: the gone check, the countdown, then code until it waits or ends.
+    // Returns true when the thread has ended.
+    bool run();
+
+    bool ended() const { return pc_ == 0; }
+    int32_t selfWord() const { return stack_[static_cast<size_t>(fp_ + 1)].raw; }
+    bool runsAfterGone() const { return stack_[0].raw != 0; }
+    int32_t waitCount() const { return wait_; }
+    int sp() const { return sp_; }
+    int fp() const { return fp_; }
+    Fixed word(int i) const { return stack_[static_cast<size_t>(i)]; }
+    // The code offset of the next instruction; 0 once ended.
+    int32_t pc() const { return pc_; }
+
+private:
+    friend class Machine;
+
+    bool execute();
+    bool fault(ScriptFault f);
+
+    // Hot fields first, so a step touches the header and the first frame in two cache lines.
+    int32_t pc_ = 0;  // offset into the image; offset 0 is the header, never code
+    int32_t sp_ = 0;
+    int32_t fp_ = 0;
+    int32_t wait_ = 0;
+    Machine* machine_;
+    // The machine's running list, in start order.
+    ScriptThread* prev_ = nullptr;
+    ScriptThread* next_ = nullptr;
+    Fixed* addr_ = nullptr;
+    Fixed* addrBlock_ = nullptr;  // the 64-word block addr_ must stay in
+    std::array<Fixed, kStackWords> stack_{};
+};
+
+}  // namespace Rindel
