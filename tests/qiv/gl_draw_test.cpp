@@ -55,7 +55,8 @@ protected:
 int channelDiff(uint32_t a, uint32_t b) {
     int worst = 0;
     for (int s = 0; s < 24; s += 8) {
-        worst = std::max(worst, std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)));
+        worst = std::max(
+            worst, std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)));
     }
     return worst;
 }
