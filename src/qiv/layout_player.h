@@ -20,8 +20,8 @@ public:
 
 class LayoutPlayer {
 public:
-    // Starts a layout from its first step. The input edge state carries over, so a button
-    // already held when a dialogue starts is no fresh press.
+    // Starts a layout from its first step. Advance counts as held at the start, so a button
+    // still down from the fight (or the last talk) is no fresh press.
     void start(Layout next);
     // No layout: every update reports the end.
     void stop();

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "qiv/archive.h"
+#include "qiv/device_canvas.h"
 #include "qiv/entry_table.h"
 #include "qiv/layout_parser.h"
 #include "qiv/layout_player.h"
@@ -31,6 +32,7 @@ public:
     SoundBank sounds;
     TextRaster raster;
     QivCanvas* canvas = nullptr;
+    std::unique_ptr<QivCanvas> ownedCanvas;  // the device's canvas; none for a caller's own
 
     void playMusic(const std::string& file) override {
         Entry* e = table.get(table.find(kMusicHandle));
@@ -180,14 +182,19 @@ bool loadContent(Engine& en, std::string& why) {
 
 }  // namespace
 
-bool qivInit(void* /*window*/, QivCanvas* canvas, int /*flags*/, const char* archive) {
+namespace {
+
+bool initEngine(std::unique_ptr<QivCanvas> owned, QivCanvas* canvas, const char* archive) {
     std::lock_guard lock(engineMutex);
     if (engine) return false;  // once per session
     auto en = std::make_unique<Engine>();
+    en->ownedCanvas = std::move(owned);
     const std::string path = archivePath(archive);
     std::string why;
-    if (!en->archive.open(path)) why = "cannot open the archive " + path;
-    else if (!en->sounds.openDevice()) en->note("no audio device; sound is off");
+    if (!en->archive.open(path))
+        why = "cannot open the archive " + path;
+    else if (!en->sounds.openDevice())
+        en->note("no audio device; sound is off");
     if (why.empty() && loadContent(*en, why)) {
         en->canvas = canvas;
         engine = std::move(en);
@@ -195,6 +202,19 @@ bool qivInit(void* /*window*/, QivCanvas* canvas, int /*flags*/, const char* arc
     }
     std::fprintf(stderr, "qiv: %s\n", why.c_str());
     return false;
+}
+
+}  // namespace
+
+bool qivInit(void* /*window*/, RenderDevice* device, int /*flags*/, const char* archive) {
+    if (!device) return initEngine(nullptr, nullptr, archive);
+    auto canvas = std::make_unique<DeviceCanvas>(*device);
+    QivCanvas* raw = canvas.get();
+    return initEngine(std::move(canvas), raw, archive);
+}
+
+bool qivInitCanvas(QivCanvas* canvas, const char* archive) {
+    return initEngine(nullptr, canvas, archive);
 }
 
 void qivUninit() {
@@ -246,9 +266,11 @@ bool qivUpdate(const QivInput* input) {
 void qivDraw() {
     std::lock_guard lock(engineMutex);
     if (!engine || !engine->canvas) return;
+    engine->canvas->beginLayers();
     for (int h = 1; h < engine->table.size(); ++h) {
         if (engine->table.get(h)->isObject()) engine->drawObject(h);
     }
+    engine->canvas->endLayers();
 }
 
 int qivGetVar(const char* name) {

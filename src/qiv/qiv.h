@@ -7,6 +7,8 @@
 
 #include "qiv/qiv_canvas.h"
 
+class RenderDevice;
+
 // Word 0 advance (1P SHOT down), word 2 skip (1P BOMB down), the rest 0.
 struct QivInput {
     int32_t words[8] = {};
@@ -15,7 +17,11 @@ struct QivInput {
 // Mounts the archive (a zip, or a folder of loose files), reads "global.lay", the font and the
 // pictures, opens the audio device (the engine goes on silent without one). A relative archive
 // name is looked up in VELKO_DATA_DIR when that is set and holds it, else in the working folder.
-bool qivInit(void* window, QivCanvas* canvas, int flags, const char* archive);
+// The layers are drawn on device (none: nothing is drawn); window and flags are not used.
+bool qivInit(void* window, RenderDevice* device, int flags, const char* archive);
+// The same on a canvas of the caller's (tools and tests draw into memory); it must outlive
+// the engine, up to qivUninit.
+bool qivInitCanvas(QivCanvas* canvas, const char* archive);
 // Safe without a qivInit and twice over.
 void qivUninit();
 // Around a device reset: the engine's textures are released and made again at the next draw.

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 struct QivQuad {
-    float x = 0, y = 0, w = 0, h = 0;          // screen pixels, top-left corner
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;      // texture coordinates
-    uint32_t argb = 0xFFFFFFFF;                // modulates the texture, blended by its alpha
+    float x = 0, y = 0, w = 0, h = 0;      // screen pixels, top-left corner
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // texture coordinates
+    uint32_t argb = 0xFFFFFFFF;            // modulates the texture, blended by its alpha
 };
 
 class QivCanvas {
@@ -19,4 +19,7 @@ public:
     virtual void releaseTexture(int texture) = 0;
     // texture 0 draws a solid quad in the colour.
     virtual void drawQuad(int texture, const QivQuad& quad) = 0;
+    // Around the engine's layers: set up and put back whatever drawing state it needs.
+    virtual void beginLayers() {}
+    virtual void endLayers() {}
 };

@@ -87,11 +87,18 @@ TEST_F(Dialogue, APressDuringTypingShowsTheWholeLineFirst) {
 }
 
 TEST_F(Dialogue, HoldingAdvanceCountsOnce) {
-    // held from the first frame: completes line 1, then waits for a fresh press for ever
+    // held from before the layout started: no press at all, the line types out at its pace
     const Script held = [](int, QivInput& in) { in.words[0] = 1; };
     EXPECT_EQ(framesUntilEnd("talk", held, 300), -1);
-    // a button still held from before the layout started is no press either
-    EXPECT_EQ(framesUntilEnd("talk", held, 300), -1);
+    EXPECT_FALSE(qivIsWritingText(qivGetVar("txtMain1")));
+    // let go on frame 3 and pressed again on frame 4: that completes line 1 at once
+    qivChange("talk");
+    QivInput in;
+    for (int f = 1; f <= 4; ++f) {
+        in.words[0] = f == 3 ? 0 : 1;
+        qivUpdate(&in);
+    }
+    EXPECT_FALSE(qivIsWritingText(qivGetVar("txtMain1")));
 }
 
 TEST_F(Dialogue, SkipJumpsToTheTail) {
@@ -148,10 +155,10 @@ TEST(LayoutParser, ReportsTheLineOfTheFirstError) {
 
     qiv::EntryTable table;
     std::string font, error;
-    ASSERT_TRUE(qiv::parseDeclarations(
-        "font \"gothic.ttf\"\nint N -4\nstring S \"a\"\ngroup G x=1 y=-2\n"
-        "text T parent=G w=8 h=8 speed=3",
-        table, font, error))
+    ASSERT_TRUE(
+        qiv::parseDeclarations("font \"gothic.ttf\"\nint N -4\nstring S \"a\"\ngroup G x=1 y=-2\n"
+                               "text T parent=G w=8 h=8 speed=3",
+                               table, font, error))
         << error;
     EXPECT_EQ(font, "gothic.ttf");
     EXPECT_EQ(table.get(table.find("N"))->value, -4);
@@ -179,8 +186,8 @@ TEST(LayoutParser, ReportsTheLineOfTheFirstError) {
         EXPECT_EQ(error, c.error);
     }
     qiv::Layout layout;
-    ASSERT_TRUE(qiv::parseLayout("on N 3 do show G ; hide G\npos G -5 6\nend", table, layout,
-                                 error))
+    ASSERT_TRUE(
+        qiv::parseLayout("on N 3 do show G ; hide G\npos G -5 6\nend", table, layout, error))
         << error;
     ASSERT_EQ(layout.rules.size(), 1u);
     EXPECT_EQ(layout.rules[0].steps.size(), 2u);

@@ -93,17 +93,24 @@ protected:
     bool start(ZipWriter& zip, QivCanvas* canvas = nullptr) {
         archive = scratchDir() + "/stg00.dat";
         if (!zip.write(archive)) return false;
-        return qivInit(nullptr, canvas, 0, archive.c_str());
+        return qivInitCanvas(canvas, archive.c_str());
     }
 
-    // Every file of the test layouts folder, plus what the test adds.
-    ZipWriter testDataZip() {
+    // Every file of the test layouts folder, plus what the test adds; globalPrefix goes in
+    // front of the shared declarations.
+    ZipWriter testDataZip(const std::string& globalPrefix = "") {
         ZipWriter zip;
         const std::filesystem::path dir = std::filesystem::path(VELKO_TEST_DATA_DIR) / "qiv";
         std::vector<std::filesystem::path> files;
         for (const auto& f : std::filesystem::directory_iterator(dir)) files.push_back(f.path());
         std::sort(files.begin(), files.end());
-        for (const auto& f : files) zip.add(f.filename().string(), readWhole(f.string()), true);
+        for (const auto& f : files) {
+            std::vector<uint8_t> bytes = readWhole(f.string());
+            if (f.filename() == "global.lay") {
+                bytes.insert(bytes.begin(), globalPrefix.begin(), globalPrefix.end());
+            }
+            zip.add(f.filename().string(), bytes, true);
+        }
         return zip;
     }
 
