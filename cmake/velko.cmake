@@ -41,8 +41,11 @@ function(velko_test_area area)
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
+  # The environment goes in through env(1): a list-valued ENVIRONMENT property loses all but
+  # its first entry on the way through test discovery.
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "env;${VELKO_TEST_ENV}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${VELKO_TEST_ENV}")
+    PROPERTIES LABELS ${T_LABEL})
 endfunction()

@@ -25,7 +25,7 @@ public:
         if (slot >= slots_.size()) return nullptr;
         const Slot& s = slots_[slot];
         return s.generation == ((static_cast<uint32_t>(word) >> 16) & kGenerationMask) ? s.host
-                                                                                     : nullptr;
+                                                                                       : nullptr;
     }
     void forget(IScriptHost* host);
     int size() const { return used_; }

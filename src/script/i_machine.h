@@ -38,6 +38,11 @@ public:
     // A host that is going away: its words turn stale and its threads end at their next step.
     virtual void forgetHost(IScriptHost* host) = 0;
 
+    // For the debug log: threads the machine ended for bad code or a spent budget, and starts
+    // refused for want of a thread, a controller or a handle.
+    virtual uint64_t faultCount() const = 0;
+    virtual uint64_t refusedCount() const = 0;
+
     bool startByName(IScriptHost* host, const char* name) {
         return startByName(host, name, nullptr, 0);
     }

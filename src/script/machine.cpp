@@ -29,7 +29,7 @@ std::unique_ptr<IMachine> createMachine(int threadCount, int controllerCount) {
 }
 
 Machine::Machine(int threadCount, int controllerCount)
-    : hosts_(std::max(threadCount, 0) + std::max(controllerCount, 0)) {
+    : hosts_(std::max(threadCount, 0) + std::max(controllerCount, 0)), nullHost_(&gNullHost) {
     threadCount = std::max(threadCount, 0);
     controllerCount = std::max(controllerCount, 0);
     threads_.reserve(static_cast<size_t>(threadCount));
@@ -86,8 +86,7 @@ bool Machine::load(const uint8_t* image, size_t size) {
     return true;
 }
 
-bool Machine::startByName(IScriptHost* host, const char* name, const Fixed* args,
-                          int argCount) {
+bool Machine::startByName(IScriptHost* host, const char* name, const Fixed* args, int argCount) {
     if (name == nullptr) return false;
     const auto it = names_.find(std::string_view(name));
     if (it == names_.end()) return false;
@@ -113,11 +112,6 @@ bool Machine::startByIndex(IScriptHost* host, int type, const Fixed* args, int a
 }
 
 Fixed Machine::referenceOf(IScriptHost* host) { return Fixed::fromRaw(hosts_.handleOf(host)); }
-
-IScriptHost* Machine::resolve(int32_t word) const {
-    IScriptHost* h = hosts_.find(word);
-    return h != nullptr ? h : &gNullHost;
-}
 
 bool Machine::spawnThread(int32_t hostWord, int func, const Fixed* args, int argCount,
                           bool runAfterGone) {

@@ -37,8 +37,7 @@ public:
     bool load(const uint8_t* image, size_t size) override;
     using IMachine::startByIndex;
     using IMachine::startByName;
-    bool startByName(IScriptHost* host, const char* name, const Fixed* args,
-                     int argCount) override;
+    bool startByName(IScriptHost* host, const char* name, const Fixed* args, int argCount) override;
     bool startByIndex(IScriptHost* host, int type, const Fixed* args, int argCount) override;
     Fixed referenceOf(IScriptHost* host) override;
     IScriptHost* hostOf(Fixed word) const override { return hosts_.find(word.raw); }
@@ -49,7 +48,10 @@ public:
     const BulletTypeRecord& bulletType(int i) const { return types_[static_cast<size_t>(i)]; }
     const FuncEntry& funcEntry(int i) const { return funcs_[static_cast<size_t>(i)]; }
     // Never null: an unknown or stale word gives a host that is gone and answers 0.
-    IScriptHost* resolve(int32_t word) const;
+    IScriptHost* resolve(int32_t word) const {
+        IScriptHost* h = hosts_.find(word);
+        return h != nullptr ? h : nullHost_;
+    }
     // Start function f on the object a word names; false without an image, for a bad index or
     // with no idle thread.
     bool spawnThread(int32_t hostWord, int func, const Fixed* args, int argCount,
@@ -70,10 +72,10 @@ public:
     int runningCount() const { return runningCount_; }
     int idleCount() const { return idle_.size(); }
     int freeControllerCount() const { return free_.size(); }
-    uint64_t faultCount() const { return faults_; }
+    uint64_t faultCount() const override { return faults_; }
     ScriptFault lastFault() const { return lastFault_; }
     // Starts refused because a pool or the handle table was empty.
-    uint64_t refusedCount() const { return refused_; }
+    uint64_t refusedCount() const override { return refused_; }
     // Running threads in start order.
     void forEachRunning(const std::function<void(const ScriptThread&)>& fn) const;
 
@@ -123,6 +125,7 @@ private:
     std::vector<std::unique_ptr<Controller>> controllers_;
     Ring<Controller> free_;
     HostTable hosts_;
+    IScriptHost* nullHost_;
 
     int64_t stepBudget_ = kDefaultStepBudget;
     int64_t updateBudget_ = kDefaultUpdateBudget;

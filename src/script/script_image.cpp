@@ -12,20 +12,34 @@ std::string_view BulletTypeRecord::nameView() const {
 
 const char* imageErrorText(ImageError e) {
     switch (e) {
-    case ImageError::None: return "ok";
-    case ImageError::NullImage: return "no image";
-    case ImageError::TooSmall: return "image too small";
-    case ImageError::TooLarge: return "image over 256 KiB";
-    case ImageError::BadTypeCount: return "bad bullet-type count";
-    case ImageError::TypesPastEnd: return "bullet-type records past the end";
-    case ImageError::BadFuncCount: return "bad function count";
-    case ImageError::FuncsPastEnd: return "function entries past the end";
-    case ImageError::BadCodeOffset: return "function code outside the code area";
-    case ImageError::BadParamCount: return "bad parameter count";
-    case ImageError::BadVarCount: return "bad member word count";
-    case ImageError::BadVarInit: return "member initial words outside the image";
-    case ImageError::BadActionFunc: return "bad Action function index";
-    case ImageError::BadFinalFunc: return "bad Final function index";
+        case ImageError::None:
+            return "ok";
+        case ImageError::NullImage:
+            return "no image";
+        case ImageError::TooSmall:
+            return "image too small";
+        case ImageError::TooLarge:
+            return "image over 256 KiB";
+        case ImageError::BadTypeCount:
+            return "bad bullet-type count";
+        case ImageError::TypesPastEnd:
+            return "bullet-type records past the end";
+        case ImageError::BadFuncCount:
+            return "bad function count";
+        case ImageError::FuncsPastEnd:
+            return "function entries past the end";
+        case ImageError::BadCodeOffset:
+            return "function code outside the code area";
+        case ImageError::BadParamCount:
+            return "bad parameter count";
+        case ImageError::BadVarCount:
+            return "bad member word count";
+        case ImageError::BadVarInit:
+            return "member initial words outside the image";
+        case ImageError::BadActionFunc:
+            return "bad Action function index";
+        case ImageError::BadFinalFunc:
+            return "bad Final function index";
     }
     return "unknown";
 }

@@ -19,8 +19,8 @@ inline constexpr int32_t kMaxImageSize = 262144;  // the play field's image buff
 inline constexpr int kTypeNameSize = 32;
 inline constexpr int kTypeRecordSize = 48;
 inline constexpr int kFuncEntrySize = 8;
-inline constexpr int kMemberWords = 64;     // words of one controller
-inline constexpr int kStackWords = 64;      // words of one thread's stack
+inline constexpr int kMemberWords = 64;      // words of one controller
+inline constexpr int kStackWords = 64;       // words of one thread's stack
 inline constexpr int kFrameHeaderWords = 4;  // result, self, return position, caller's fp
 inline constexpr int kMaxParams = kStackWords - kFrameHeaderWords;
 
@@ -71,18 +71,18 @@ constexpr void writeS32(uint8_t* p, int32_t v) {
 enum class ImageError : uint8_t {
     None,
     NullImage,
-    TooSmall,         // not even the two counts fit
-    TooLarge,         // over kMaxImageSize
-    BadTypeCount,     // T below 1
-    TypesPastEnd,     // the type records or the function count run past the end
-    BadFuncCount,     // F below 1
-    FuncsPastEnd,     // the function entries run past the end
-    BadCodeOffset,    // a function starts outside the code area
-    BadParamCount,    // below 0 or more than a frame can hold
-    BadVarCount,      // below 0 or more than a controller holds
-    BadVarInit,       // the initial words lie outside the image
-    BadActionFunc,    // not a function index
-    BadFinalFunc,     // not a function index (negative means none)
+    TooSmall,       // not even the two counts fit
+    TooLarge,       // over kMaxImageSize
+    BadTypeCount,   // T below 1
+    TypesPastEnd,   // the type records or the function count run past the end
+    BadFuncCount,   // F below 1
+    FuncsPastEnd,   // the function entries run past the end
+    BadCodeOffset,  // a function starts outside the code area
+    BadParamCount,  // below 0 or more than a frame can hold
+    BadVarCount,    // below 0 or more than a controller holds
+    BadVarInit,     // the initial words lie outside the image
+    BadActionFunc,  // not a function index
+    BadFinalFunc,   // not a function index (negative means none)
 };
 
 const char* imageErrorText(ImageError e);

@@ -60,18 +60,18 @@ private:
     bool execute();
     bool fault(ScriptFault f);
 
+    // Hot fields first, so a step touches the header and the first frame in two cache lines.
     int32_t pc_ = 0;  // offset into the image; offset 0 is the header, never code
-    std::array<Fixed, kStackWords> stack_{};
     int32_t sp_ = 0;
     int32_t fp_ = 0;
-    Fixed* addr_ = nullptr;
-    Fixed* addrBlock_ = nullptr;  // the 64-word block addr_ must stay in
     int32_t wait_ = 0;
     Machine* machine_;
-
     // The machine's running list, in start order.
     ScriptThread* prev_ = nullptr;
     ScriptThread* next_ = nullptr;
+    Fixed* addr_ = nullptr;
+    Fixed* addrBlock_ = nullptr;  // the 64-word block addr_ must stay in
+    std::array<Fixed, kStackWords> stack_{};
 };
 
 }  // namespace Rindel

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/render/matrix_math.h"
+#include "platform/window/system_alloc_scope.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ struct V24 {
 class GlDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        SystemAllocScope scope;
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("test", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -40,6 +43,7 @@ protected:
         ASSERT_EQ(device->beginScene(), RenderResult::ok);
     }
     void TearDown() override {
+        SystemAllocScope scope;
         device.reset();
         if (window != nullptr) {
             SDL_DestroyWindow(window);
@@ -251,6 +255,26 @@ TEST_F(GlDeviceTest, IndexedDrawsFromUserMemoryAndFromBuffers) {
     EXPECT_EQ(img.at(31, 31), 0xFF00FF00u);
     EXPECT_EQ(img.at(41, 31), 0xFF0000FFu);
     EXPECT_EQ(img.at(0, 0), 0xFF000000u);
+}
+
+TEST_F(GlDeviceTest, TexturesMadeAndFilledOnAnotherThreadDrawOnTheMainOne) {
+    std::unique_ptr<Texture> tex;
+    std::thread worker([&] {
+        tex = device->createTexture(2, 2, TextureFormat::a8r8g8b8);
+        tex->fill(0xFF336699u);
+    });
+    worker.join();
+    device->setTexture(tex.get());
+    quad(299.5f, 99.5f, 301.5f, 101.5f, 0xFFFFFFFFu);
+    EXPECT_EQ(read().at(300, 100), 0xFF336699u);
+    // a later fill is sent again at the next draw
+    std::thread([&] { tex->fill(0xFF00FF00u); }).join();
+    quad(299.5f, 99.5f, 301.5f, 101.5f, 0xFFFFFFFFu);
+    EXPECT_EQ(read().at(301, 101), 0xFF00FF00u);
+    device->setTexture(nullptr);
+    std::thread([&] { tex.reset(); }).join();  // its GL name is freed on the main thread
+    quad(0, 0, 1, 1, 0xFFFFFFFFu);
+    EXPECT_EQ(read().at(0, 0), 0xFFFFFFFFu);
 }
 
 TEST_F(GlDeviceTest, CapabilitiesComeFromTheGlLimits) {

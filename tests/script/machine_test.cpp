@@ -1,9 +1,10 @@
 // Loading, starting, scheduling and controllers of the machine, on hand-assembled images.
+#include "script/machine.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "script/machine.h"
 #include "script_asm.h"
 
 using namespace script_test;
@@ -92,12 +93,8 @@ TEST(ScriptMachine, MembersStartFromTheirInitialWordsAndNothingElse) {
     // The first object scribbles over word 10; the next one to get the controller must not see it.
     const int scribble =
         b.func(0, Code().with16(Opcode::AddrM, 10).push(99).op(Opcode::StoreI).ret());
-    const int show = b.func(0, Code()
-                                   .report(member(0))
-                                   .report(member(2))
-                                   .report(member(3))
-                                   .report(member(10))
-                                   .ret());
+    const int show = b.func(
+        0, Code().report(member(0)).report(member(2)).report(member(3)).report(member(10)).ret());
     b.type("S", scribble, -1, {2048, 2048, 2048, 0});
     b.type("T", show, -1, {2048, 2048, 2048, 0});
     Rig r(4, 1);
@@ -118,8 +115,15 @@ TEST(ScriptMachine, ThreadsRunInStartOrderAndNewcomersInTheSamePass) {
     ImageBuilder b;
     const int first = b.func(0, Code().reportNum(1).wait(1).reportNum(4).ret());
     // native 21 (zero) is where b's host starts a third thread
-    const int second = b.func(0, Code().reportNum(2).push(0).load(1).callNative(21, 1)
-                                     .op(Opcode::Pop).wait(1).reportNum(5).ret());
+    const int second = b.func(0, Code()
+                                     .reportNum(2)
+                                     .push(0)
+                                     .load(1)
+                                     .callNative(21, 1)
+                                     .op(Opcode::Pop)
+                                     .wait(1)
+                                     .reportNum(5)
+                                     .ret());
     const int third = b.func(0, Code().reportNum(3).ret());
     b.type("First", first);
     b.type("Second", second);
@@ -176,8 +180,7 @@ TEST(ScriptMachine, WaitsRoundToWholeFrames) {
 TEST(ScriptMachine, TaskStartsAThreadOnThisObjectLaterInThePass) {
     ImageBuilder b;
     const int f = b.func(2, Code().report(Code().load(4)).report(Code().load(5)).ret());
-    const int action =
-        b.func(0, Code().load(1).pushNum(5).pushNum(6).task(f).reportNum(1).ret());
+    const int action = b.func(0, Code().load(1).pushNum(5).pushNum(6).task(f).reportNum(1).ret());
     b.type("T", action);
     Rig r;
     r.load(b);
@@ -216,8 +219,8 @@ TEST(ScriptMachine, NewStartsTheChildsActionInTheSameFrame) {
     r.load(b);
     ASSERT_TRUE(r.machine.startByName(&r.a, "Parent"));
     r.frame();
-    const TestHost::Log expected = {"a.call",   "a.new(3)",      "a.0.call",    "a.0.n15(1024)",
-                                    "a.n15(1024)", "a.new(1)",   "a.n15(9216)", "a.ret",
+    const TestHost::Log expected = {"a.call",        "a.new(3)", "a.0.call",    "a.0.n15(1024)",
+                                    "a.n15(1024)",   "a.new(1)", "a.n15(9216)", "a.ret",
                                     "a.0.n15(4096)", "a.0.ret",  "--"};
     EXPECT_EQ(r.log, expected);
     ASSERT_EQ(r.a.children.size(), 2u);
@@ -274,8 +277,17 @@ TEST(ScriptMachine, ExitInsideACallOnAnotherObjectEndsTheWholeThread) {
     const int g = b.func(0, Code().wait(1).reportNum(2).ret());
     // var c = new std<1>; c.f();   or   c.g() to wait inside the other object's frame
     auto action = [&](int callee) {
-        return Code().pushNum(1).newObject(0).push(0).load(4).push(0).push(0).call(callee)
-            .op(Opcode::Pop).reportNum(1).ret();
+        return Code()
+            .pushNum(1)
+            .newObject(0)
+            .push(0)
+            .load(4)
+            .push(0)
+            .push(0)
+            .call(callee)
+            .op(Opcode::Pop)
+            .reportNum(1)
+            .ret();
     };
     b.type("Exits", b.func(0, action(f)));
     b.type("Waits", b.func(0, action(g)));
@@ -339,8 +351,8 @@ TEST(ScriptMachine, ArgumentsArePaddedOrCutToTheParameters) {
     ASSERT_TRUE(r.machine.startByName(&r.a, "T", one, 1));
     ASSERT_TRUE(r.machine.startByName(&r.b, "T", three, 3));
     r.frame();
-    EXPECT_EQ(traces(r.log), (TestHost::Log{trace("a", 3), trace("a", 0), trace("b", 1),
-                                            trace("b", 2), "--"}));
+    EXPECT_EQ(traces(r.log),
+              (TestHost::Log{trace("a", 3), trace("a", 0), trace("b", 1), trace("b", 2), "--"}));
 }
 
 TEST(ScriptMachine, ReferencesGoStaleWhenTheirHostIsForgotten) {
@@ -363,4 +375,21 @@ TEST(ScriptMachine, ReferencesGoStaleWhenTheirHostIsForgotten) {
     r.frame();
     EXPECT_EQ(r.machine.runningCount(), 0);
     EXPECT_EQ(traces(r.log), (TestHost::Log{"--"}));
+}
+
+TEST(ScriptMachine, TheFieldsMachineWorksThroughItsInterface) {
+    ImageBuilder b;
+    b.type("T", b.func(1, Code().report(Code().load(4)).ret()));
+    const auto img = b.build();
+    std::unique_ptr<Rindel::IMachine> m = Rindel::createMachine(4096, 4096);
+    TestHost::Log log;
+    TestHost h("h", &log);
+    ASSERT_TRUE(m->load(img.data(), img.size()));
+    const Fixed arg = Fixed::fromInt(2);
+    ASSERT_TRUE(m->startByName(&h, "T", &arg, 1));
+    m->update();
+    EXPECT_EQ(traces(log), (TestHost::Log{trace("h", 2)}));
+    EXPECT_EQ(m->hostOf(m->referenceOf(&h)), &h);
+    EXPECT_EQ(m->faultCount(), 0u);
+    EXPECT_EQ(m->refusedCount(), 0u);
 }

@@ -57,13 +57,20 @@ TEST(ScriptOpcodes, EachInstructionLeavesItsResult) {
         {"DROP", Code().push(1).push(2).push(3).with16(Opcode::Drop, 2), 1},
         {"STORE keeps the top", Code().push(9).store(4).op(Opcode::Pop).load(4), 9},
         {"ADDRL LOADI", Code().with16(Opcode::AddrL, 4).op(Opcode::LoadI), 5 * kOne},
-        {"STOREI", Code().with16(Opcode::AddrL, 4).push(3).op(Opcode::StoreI).op(Opcode::Pop)
-                       .load(4), 3},
+        {"STOREI",
+         Code().with16(Opcode::AddrL, 4).push(3).op(Opcode::StoreI).op(Opcode::Pop).load(4), 3},
         {"ADDRM reads a member", Code().with16(Opcode::AddrM, 0).op(Opcode::LoadI), 7 * kOne},
-        {"INDEX moves by whole words", Code().push(11).push(22).with16(Opcode::AddrL, 5)
-                                           .pushNum(1.9).op(Opcode::Index).op(Opcode::LoadI), 22},
-        {"INDEX -0.5 moves one word back", Code().push(11).with16(Opcode::AddrL, 5)
-                                               .pushNum(-0.5).op(Opcode::Index).op(Opcode::LoadI),
+        {"INDEX moves by whole words",
+         Code()
+             .push(11)
+             .push(22)
+             .with16(Opcode::AddrL, 5)
+             .pushNum(1.9)
+             .op(Opcode::Index)
+             .op(Opcode::LoadI),
+         22},
+        {"INDEX -0.5 moves one word back",
+         Code().push(11).with16(Opcode::AddrL, 5).pushNum(-0.5).op(Opcode::Index).op(Opcode::LoadI),
          5 * kOne},
         {"ADD", bin(2, 3, Opcode::Add), 5 * kOne},
         {"ADD wraps", binRaw(INT32_MAX, 1, Opcode::Add), INT32_MIN},
@@ -109,8 +116,8 @@ TEST(ScriptOpcodes, JumpsAreRelativeToTheirOperand) {
         int32_t top;
     };
     const Jump cases[] = {
-        {"JMP always", Opcode::Jmp, 0, 2}, {"JZ taken", Opcode::Jz, 0, 2},
-        {"JZ not taken", Opcode::Jz, 5, 1}, {"JNZ taken", Opcode::Jnz, 5, 2},
+        {"JMP always", Opcode::Jmp, 0, 2},    {"JZ taken", Opcode::Jz, 0, 2},
+        {"JZ not taken", Opcode::Jz, 5, 1},   {"JNZ taken", Opcode::Jnz, 5, 2},
         {"JNZ not taken", Opcode::Jnz, 0, 1},
     };
     for (const auto& c : cases) {
@@ -128,11 +135,16 @@ TEST(ScriptOpcodes, JumpsAreRelativeToTheirOperand) {
     Code loop;
     const int top = loop.newLabel();
     const int out = loop.newLabel();
-    loop.bind(top).load(4).jump(Opcode::Jz, out).with16(Opcode::DecL, 4).jump(Opcode::Jmp, top)
-        .bind(out).load(4);
+    loop.bind(top)
+        .load(4)
+        .jump(Opcode::Jz, out)
+        .with16(Opcode::DecL, 4)
+        .jump(Opcode::Jmp, top)
+        .bind(out)
+        .load(4);
     const auto bytes = loop.bytes();
     ASSERT_EQ(bytes.size(), 15u);
-    EXPECT_EQ(bytes[4], 8);     // JZ's operand at 4, target 12
+    EXPECT_EQ(bytes[4], 8);      // JZ's operand at 4, target 12
     EXPECT_EQ(bytes[10], 0xF6);  // JMP's operand at 10, target 0
     EXPECT_EQ(bytes[11], 0xFF);
     Rig r;
@@ -145,11 +157,11 @@ TEST(ScriptOpcodes, CallBuildsAFrameAndRetLeavesTheResult) {
     const int f = b.func(2, Code().load(4).load(5).op(Opcode::Sub).store(0).ret());
     // g(): no explicit return leaves the caller's 0
     const int g = b.func(0, Code().ret());
-    const int action = b.func(0, Code()
-                                     .report(Code().push(0).load(1).push(0).push(0).pushNum(9)
-                                                 .pushNum(4).call(f))
-                                     .report(Code().push(77).load(1).push(0).push(0).call(g))
-                                     .ret());
+    const int action =
+        b.func(0, Code()
+                      .report(Code().push(0).load(1).push(0).push(0).pushNum(9).pushNum(4).call(f))
+                      .report(Code().push(77).load(1).push(0).push(0).call(g))
+                      .ret());
     b.type("T", action);
     const auto img = b.build();
     Machine m(4, 4);
@@ -158,8 +170,8 @@ TEST(ScriptOpcodes, CallBuildsAFrameAndRetLeavesTheResult) {
     ASSERT_TRUE(m.load(img.data(), img.size()));
     ASSERT_TRUE(m.startByName(&h, "T"));
     m.update();
-    const TestHost::Log expected = {"h.call", "h.call", "h.ret", "h.n15(5120)",
-                                    "h.call", "h.ret",  "h.n15(77)",  "h.ret"};
+    const TestHost::Log expected = {"h.call", "h.call", "h.ret",     "h.n15(5120)",
+                                    "h.call", "h.ret",  "h.n15(77)", "h.ret"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(m.runningCount(), 0);
     EXPECT_EQ(m.faultCount(), 0u);
@@ -169,11 +181,11 @@ TEST(ScriptOpcodes, NativeCallPassesArgumentsAndWritesTheResultSlot) {
     ImageBuilder b;
     std::vector<int32_t> seen;
     // angleTo(x, y) is native 32 with two arguments; getX is 22 with none.
-    const int action = b.func(0, Code()
-                                     .report(Code().push(0).load(1).push(11).push(22)
-                                                 .callNative(32, 3))
-                                     .report(Code().push(0).load(1).callNative(22, 1))
-                                     .ret());
+    const int action =
+        b.func(0, Code()
+                      .report(Code().push(0).load(1).push(11).push(22).callNative(32, 3))
+                      .report(Code().push(0).load(1).callNative(22, 1))
+                      .ret());
     b.type("T", action);
     const auto img = b.build();
     Machine m(4, 4);

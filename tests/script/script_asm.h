@@ -32,7 +32,8 @@ public:
     }
     Code& push(int32_t raw) {
         op(Opcode::Push);
-        for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(static_cast<uint32_t>(raw) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            bytes_.push_back(static_cast<uint8_t>(static_cast<uint32_t>(raw) >> (8 * i)));
         return *this;
     }
     Code& pushNum(double v) { return push(static_cast<int32_t>(v * kOne)); }
@@ -42,7 +43,9 @@ public:
     Code& call(int f) { return with16(Opcode::Call, f); }
     Code& task(int f) { return with16(Opcode::Task, f); }
     Code& newObject(int t) { return with16(Opcode::New, t); }
-    Code& callNative(int k, int n) { return with16(Opcode::CallN, k).byte(static_cast<uint8_t>(n)); }
+    Code& callNative(int k, int n) {
+        return with16(Opcode::CallN, k).byte(static_cast<uint8_t>(n));
+    }
     // push 0 (result), self, value, native 15 with one argument, drop the result: a trace point
     Code& report(const Code& value) {
         push(0).load(1);

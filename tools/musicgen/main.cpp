@@ -1,7 +1,10 @@
-// velko_musicgen SCORE OUT.ogg OUT.png SERIAL: renders one piece, encodes it, draws its picture.
+// velko_musicgen SCORE OUT.ogg OUT.png: renders one piece, encodes it, draws its picture.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -15,19 +18,28 @@ namespace {
 constexpr double kPeak = 0.7;  // headroom for what the lossy encoder adds to the peaks
 constexpr float kQuality = 0.4f;
 
+// The Ogg stream serial comes from the score's text: fixed for a piece, different between pieces.
+int serialOf(const std::string& text) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : text) h = (h ^ c) * 16777619u;
+    return static_cast<int>(h & 0x7FFFFFFF);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: velko_musicgen SCORE OUT.ogg OUT.png SERIAL\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: velko_musicgen SCORE OUT.ogg OUT.png\n");
         return 2;
     }
     try {
         std::ifstream in(argv[1]);
         if (!in) throw std::runtime_error(std::string("cannot read ") + argv[1]);
-        Score score = parseScore(in, argv[1]);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::istringstream source(text);
+        Score score = parseScore(source, argv[1]);
         RenderedSong song = renderSong(score, kPeak);
-        int serial = std::atoi(argv[4]);
+        int serial = serialOf(text);
         if (!writeOgg(argv[2], song.stereo, kMusicRate, kQuality, serial, score.title)) {
             throw std::runtime_error(std::string("cannot write ") + argv[2]);
         }

@@ -18,12 +18,12 @@ struct ChordShape {
 
 const std::vector<ChordShape>& chordShapes() {
     static const std::vector<ChordShape> kShapes = {
-        {"", {0, 4, 7}},          {"m", {0, 3, 7}},          {"7", {0, 4, 7, 10}},
-        {"m7", {0, 3, 7, 10}},    {"maj7", {0, 4, 7, 11}},   {"sus4", {0, 5, 7}},
-        {"sus2", {0, 2, 7}},      {"dim", {0, 3, 6}},        {"aug", {0, 4, 8}},
-        {"add9", {0, 4, 7, 14}},  {"madd9", {0, 3, 7, 14}},  {"m9", {0, 3, 7, 10, 14}},
-        {"6", {0, 4, 7, 9}},      {"m6", {0, 3, 7, 9}},      {"5", {0, 7, 12}},
-        {"7sus4", {0, 5, 7, 10}}, {"dim7", {0, 3, 6, 9}},    {"m7b5", {0, 3, 6, 10}}};
+        {"", {0, 4, 7}},          {"m", {0, 3, 7}},         {"7", {0, 4, 7, 10}},
+        {"m7", {0, 3, 7, 10}},    {"maj7", {0, 4, 7, 11}},  {"sus4", {0, 5, 7}},
+        {"sus2", {0, 2, 7}},      {"dim", {0, 3, 6}},       {"aug", {0, 4, 8}},
+        {"add9", {0, 4, 7, 14}},  {"madd9", {0, 3, 7, 14}}, {"m9", {0, 3, 7, 10, 14}},
+        {"6", {0, 4, 7, 9}},      {"m6", {0, 3, 7, 9}},     {"5", {0, 7, 12}},
+        {"7sus4", {0, 5, 7, 10}}, {"dim7", {0, 3, 6, 9}},   {"m7b5", {0, 3, 6, 10}}};
     return kShapes;
 }
 
@@ -116,7 +116,7 @@ void MmlReader::readTonal(const std::string& text) {
                 ++at;
                 if (voice.length % barTicks != 0) {
                     throw std::runtime_error("bar line at beat " +
-                                             std::to_string(voice.length / double(kTicksPerBeat)));
+                                             beatsText(voice.length % barTicks));
                 }
             } else if (c == 'o') {
                 ++at;

@@ -6,12 +6,14 @@ Reverb::Reverb(int sampleRate) {
     double k = sampleRate / 44100.0;
     for (int i = 0; i < 4; ++i) {
         combs[static_cast<std::size_t>(i)].line.assign(static_cast<std::size_t>(kComb[i] * k), 0.0);
-        combs[static_cast<std::size_t>(i + 4)].line.assign(static_cast<std::size_t>((kComb[i] + 23) * k), 0.0);
+        combs[static_cast<std::size_t>(i + 4)].line.assign(
+            static_cast<std::size_t>((kComb[i] + 23) * k), 0.0);
     }
     for (int i = 0; i < 2; ++i) {
-        allpasses[static_cast<std::size_t>(i)].line.assign(static_cast<std::size_t>(kAllpass[i] * k), 0.0);
-        allpasses[static_cast<std::size_t>(i + 2)].line.assign(static_cast<std::size_t>((kAllpass[i] + 23) * k),
-                                                          0.0);
+        allpasses[static_cast<std::size_t>(i)].line.assign(
+            static_cast<std::size_t>(kAllpass[i] * k), 0.0);
+        allpasses[static_cast<std::size_t>(i + 2)].line.assign(
+            static_cast<std::size_t>((kAllpass[i] + 23) * k), 0.0);
     }
 }
 

@@ -24,7 +24,7 @@ struct Instrument {
     double sustain = 0.7;
     double release = 0.1;
     double gain = 0.3;
-    double pan = 0.0;  // -1 left .. 1 right
+    double pan = 0.0;   // -1 left .. 1 right
     double gate = 1.0;  // share of the written length that the key is held
     synth::FilterMode filter = synth::FilterMode::Off;
     double cutoff = 8000.0;
@@ -40,9 +40,21 @@ struct Instrument {
     int arp = 0;  // a chord on this instrument is broken into notes of length 1/arp
     double echo = 0.0;
     double reverb = 0.0;
-    double tune = 1.0;  // drums: pitch factor
+    double tune = 1.0;        // drums: pitch factor
     double decayScale = 1.0;  // drums: length factor
 };
+
+// "3" or "3.75": a tick count as beats, for messages.
+inline std::string beatsText(int ticks) {
+    std::string s = std::to_string(ticks / kTicksPerBeat);
+    int rest = ticks % kTicksPerBeat;
+    if (rest != 0) {
+        std::string frac = std::to_string(static_cast<double>(rest) / kTicksPerBeat).substr(1);
+        while (frac.back() == '0') frac.pop_back();
+        s += frac;
+    }
+    return s;
+}
 
 struct NoteEvent {
     int tick = 0;

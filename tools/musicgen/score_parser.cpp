@@ -13,10 +13,10 @@ DrumKind drumKindOf(const std::string& name) {
     static const struct {
         const char* name;
         DrumKind kind;
-    } kKinds[] = {{"kick", DrumKind::Kick},   {"snare", DrumKind::Snare},
-                  {"clap", DrumKind::Clap},   {"hat", DrumKind::Hat},
+    } kKinds[] = {{"kick", DrumKind::Kick},       {"snare", DrumKind::Snare},
+                  {"clap", DrumKind::Clap},       {"hat", DrumKind::Hat},
                   {"openhat", DrumKind::OpenHat}, {"crash", DrumKind::Crash},
-                  {"tom", DrumKind::Tom},     {"shaker", DrumKind::Shaker}};
+                  {"tom", DrumKind::Tom},         {"shaker", DrumKind::Shaker}};
     for (const auto& k : kKinds) {
         if (name == k.name) return k.kind;
     }
@@ -42,6 +42,9 @@ Instrument parseInstrument(const std::vector<std::string>& words, bool drum) {
         ins.tune = p.number("tune", 1.0);
         ins.decayScale = p.number("decay", 1.0);
         checkUnused(p);
+        if (ins.tune < 0.25 || ins.tune > 4 || ins.decayScale < 0.1 || ins.decayScale > 4) {
+            throw std::runtime_error("drum tune 0.25..4 and decay 0.1..4");
+        }
         return ins;
     }
     if (!synth::parseWave(p.text("wave", "square").c_str(), ins.wave)) {
@@ -90,8 +93,9 @@ Instrument parseInstrument(const std::vector<std::string>& words, bool drum) {
     if (ins.arp < 0 || (ins.arp > 0 && kTicksPerWhole % ins.arp != 0)) {
         throw std::runtime_error("arp must divide a whole note");
     }
-    if (ins.attack < 0 || ins.decay <= 0 || ins.release <= 0 || ins.gate <= 0 || ins.gate > 1) {
-        throw std::runtime_error("a >= 0, d > 0, r > 0 and 0 < gate <= 1");
+    if (ins.attack < 0 || ins.decay <= 0 || ins.release <= 0 || ins.gate <= 0 || ins.gate > 1 ||
+        ins.attack > 10 || ins.release > 10) {
+        throw std::runtime_error("0 <= a <= 10, d > 0, 0 < r <= 10 and 0 < gate <= 1");
     }
     return ins;
 }
@@ -110,9 +114,14 @@ int findPattern(const Score& s, const std::string& name) {
     throw std::runtime_error("unknown pattern: " + name);
 }
 
+// '#' opens a comment at the start of a word only, so "{F#m}" stays a chord.
 std::string stripComment(const std::string& line) {
-    auto hash = line.find('#');
-    return hash == std::string::npos ? line : line.substr(0, hash);
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            return line.substr(0, i);
+        }
+    }
+    return line;
 }
 
 void closePattern(const Score& s, const Pattern& p) {
@@ -120,8 +129,7 @@ void closePattern(const Score& s, const Pattern& p) {
     for (const auto& v : p.voices) {
         if (v.length != want) {
             throw std::runtime_error("pattern " + p.name + ", voice " + v.key + ": " +
-                                     std::to_string(v.length / double(kTicksPerBeat)) +
-                                     " beats written, " + std::to_string(want / kTicksPerBeat) +
+                                     beatsText(v.length) + " beats written, " + beatsText(want) +
                                      " wanted");
         }
     }
@@ -132,13 +140,14 @@ SongLine parseSongLine(const Score& s, const std::vector<std::string>& words) {
     for (const auto& w : words) {
         if (w.size() > 1 && w[0] == 'x' && std::isdigit(static_cast<unsigned char>(w[1]))) {
             line.repeat = static_cast<int>(synth::parseNumber(w.substr(1)));
-            if (line.repeat < 1) throw std::runtime_error("repeat at least once");
+            if (line.repeat < 1 || line.repeat > 1000) throw std::runtime_error("repeat 1..1000");
             continue;
         }
         SongItem item;
         auto sign = w.find_first_of("+-");
         item.pattern = findPattern(s, w.substr(0, sign));
-        if (sign != std::string::npos) item.transpose = static_cast<int>(synth::parseNumber(w.substr(sign)));
+        if (sign != std::string::npos)
+            item.transpose = static_cast<int>(synth::parseNumber(w.substr(sign)));
         line.bars = std::max(line.bars, s.patterns[static_cast<size_t>(item.pattern)].bars);
         line.items.push_back(item);
     }
@@ -177,7 +186,8 @@ Score parseScore(std::istream& in, const std::string& fileName) {
             }
             if (where == Where::Pattern) {
                 auto colon = line.find(':');
-                if (colon == std::string::npos) throw std::runtime_error("voice lines read NAME: notes");
+                if (colon == std::string::npos)
+                    throw std::runtime_error("voice lines read NAME: notes");
                 auto keyWords = synth::splitWords(line.substr(0, colon));
                 if (keyWords.size() != 1) throw std::runtime_error("one voice name before ':'");
                 const std::string& key = keyWords[0];
@@ -251,5 +261,9 @@ Score parseScore(std::istream& in, const std::string& fileName) {
     }
     if (where != Where::Top) throw std::runtime_error(fileName + ": block not closed with end");
     if (s.song.empty()) throw std::runtime_error(fileName + ": no song");
+    // a piece is rendered whole in memory: ten minutes is far past any track of ours
+    double seconds = 0.0;
+    for (const auto& l : s.song) seconds += double(l.bars) * l.repeat * s.meter * 60.0 / s.tempo;
+    if (seconds > 600.0) throw std::runtime_error(fileName + ": longer than ten minutes");
     return s;
 }

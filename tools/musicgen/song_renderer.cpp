@@ -35,8 +35,8 @@ std::vector<Placed> placeNotes(const Score& s) {
                 for (int k = 0; k < line.bars / p.bars; ++k) {
                     int offset = (barStart + k * p.bars) * s.barTicks();
                     for (const auto& v : p.voices) {
-                        bool drum = s.instruments[static_cast<size_t>(v.instrument)].drum !=
-                                    DrumKind::None;
+                        bool drum =
+                            s.instruments[static_cast<size_t>(v.instrument)].drum != DrumKind::None;
                         for (const auto& n : v.notes) {
                             if (!drum && n.pitches.empty()) continue;  // a rest
                             Placed pl{v.instrument, n};
@@ -89,8 +89,9 @@ std::vector<double> renderTone(const Instrument& ins, int pitch, double seconds,
     std::vector<synth::Oscillator> oscs;
     std::vector<double> detunes;
     for (int u = 0; u < ins.unison; ++u) {
-        oscs.emplace_back(static_cast<double>(synth::mixSeed(seed, static_cast<std::uint32_t>(u)) %
-                                              1000) / 1000.0);
+        oscs.emplace_back(
+            static_cast<double>(synth::mixSeed(seed, static_cast<std::uint32_t>(u)) % 1000) /
+            1000.0);
         double spread = ins.unison == 1 ? 0.0 : ins.detune * (u / (ins.unison - 1.0) - 0.5);
         detunes.push_back(std::pow(2.0, spread / 1200.0));
     }
@@ -133,7 +134,8 @@ void renderNote(const Score& s, Bus& bus, const Placed& p, std::uint32_t seed) {
         return static_cast<size_t>(std::llround(tick * secondsPerTick * kMusicRate));
     };
     if (ins.drum != DrumKind::None) {
-        mixInto(bus, ins, sampleAt(p.note.tick), renderDrum(ins, p.note.velocity, seed, kMusicRate));
+        mixInto(bus, ins, sampleAt(p.note.tick),
+                renderDrum(ins, p.note.velocity, seed, kMusicRate));
         return;
     }
     const auto& pitches = p.note.pitches;

@@ -45,8 +45,8 @@ void heat(double x, unsigned char* px) {
     x = std::clamp(x, 0.0, 1.0);
     px[0] = static_cast<unsigned char>(255.0 * std::min(1.0, x * 1.6));
     px[1] = static_cast<unsigned char>(255.0 * std::clamp((x - 0.45) * 1.8, 0.0, 1.0));
-    px[2] = static_cast<unsigned char>(255.0 * std::clamp(0.25 + x * 1.2 - std::max(0.0, x - 0.5) * 2.2,
-                                                          0.0, 1.0));
+    px[2] = static_cast<unsigned char>(
+        255.0 * std::clamp(0.25 + x * 1.2 - std::max(0.0, x - 0.5) * 2.2, 0.0, 1.0));
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ void renderVoice(const EffectVoice& v, std::vector<double>& out) {
             if (v.freqFrom <= 0 || v.freqTo <= 0) f = v.freqFrom + (v.freqTo - v.freqFrom) * x;
             f *= ratio;
             if (v.vibRate > 0) {
-                f *= std::pow(2.0, v.vibDepth / 12.0 * std::sin(2 * std::numbers::pi * v.vibRate * t));
+                f *= std::pow(2.0,
+                              v.vibDepth / 12.0 * std::sin(2 * std::numbers::pi * v.vibRate * t));
             }
             double env = envelopeAt(v, t);
             double s = 0.0;

@@ -21,6 +21,13 @@ int main(int argc, char** argv) {
         auto effects = parseEffects(in, argv[1]);
         std::set<int> seen;
         for (const auto& e : effects) {
+            for (const auto& v : e.voices) {
+                // effects are short; a slip of the pen must not render minutes of sound
+                if (v.end() > 10.0) {
+                    throw std::runtime_error("sound " + std::to_string(e.number) +
+                                             " runs past ten seconds");
+                }
+            }
             if (e.number < 1 || e.number > 99 || !seen.insert(e.number).second) {
                 throw std::runtime_error("sound number out of 1..99 or given twice: " +
                                          std::to_string(e.number));

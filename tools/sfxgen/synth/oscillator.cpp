@@ -50,28 +50,28 @@ double Oscillator::next(Wave wave, double freq, double sampleRate, double duty) 
     double t = phase;
     double v = 0.0;
     switch (wave) {
-    case Wave::Sine:
-        v = std::sin(2.0 * std::numbers::pi * t);
-        break;
-    case Wave::Saw:
-        v = 2.0 * t - 1.0 - polyBlep(t, dt);
-        break;
-    case Wave::Square:
-    case Wave::Triangle: {
-        double d = wave == Wave::Triangle ? 0.5 : duty;
-        v = t < d ? 1.0 : -1.0;
-        v += polyBlep(t, dt);
-        v -= polyBlep(wrap(t - d + 1.0), dt);
-        if (wave == Wave::Triangle) {
-            // leaky integration of the square keeps the triangle band-limited too
-            triState = dt * 4.0 * v + (1.0 - dt * 0.05) * triState;
-            v = triState;
+        case Wave::Sine:
+            v = std::sin(2.0 * std::numbers::pi * t);
+            break;
+        case Wave::Saw:
+            v = 2.0 * t - 1.0 - polyBlep(t, dt);
+            break;
+        case Wave::Square:
+        case Wave::Triangle: {
+            double d = wave == Wave::Triangle ? 0.5 : duty;
+            v = t < d ? 1.0 : -1.0;
+            v += polyBlep(t, dt);
+            v -= polyBlep(wrap(t - d + 1.0), dt);
+            if (wave == Wave::Triangle) {
+                // leaky integration of the square keeps the triangle band-limited too
+                triState = dt * 4.0 * v + (1.0 - dt * 0.05) * triState;
+                v = triState;
+            }
+            break;
         }
-        break;
-    }
-    case Wave::Noise:
-        v = 0.0;  // noise has its own source
-        break;
+        case Wave::Noise:
+            v = 0.0;  // noise has its own source
+            break;
     }
     phase = wrap(t + dt);
     return v;
@@ -79,7 +79,8 @@ double Oscillator::next(Wave wave, double freq, double sampleRate, double duty) 
 
 double Oscillator::nextFm(double freq, double sampleRate, double ratio, double index) {
     double mod = std::sin(2.0 * std::numbers::pi * modPhase);
-    double v = std::sin(2.0 * std::numbers::pi * wrap(phase + index * mod / (2.0 * std::numbers::pi)));
+    double v =
+        std::sin(2.0 * std::numbers::pi * wrap(phase + index * mod / (2.0 * std::numbers::pi)));
     phase = wrap(phase + freq / sampleRate);
     modPhase = wrap(modPhase + freq * ratio / sampleRate);
     return v;

@@ -27,7 +27,7 @@ std::vector<std::string> splitWords(const std::string& line) {
             }
             continue;
         }
-        if (c == '#') break;
+        if (c == '#' && !have) break;
         if (c == '"') {
             inQuote = true;
             have = true;

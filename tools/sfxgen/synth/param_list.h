@@ -29,7 +29,8 @@ private:
     mutable std::map<std::string, bool> used;
 };
 
-// Splits a line at blanks; '#' starts a comment; "..." keeps blanks inside one word.
+// Splits a line at blanks; '#' at the start of a word opens a comment; "..." keeps blanks inside
+// one word.
 std::vector<std::string> splitWords(const std::string& line);
 
 // A number of the whole word, or throws std::runtime_error naming the word.

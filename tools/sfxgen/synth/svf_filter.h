@@ -31,14 +31,14 @@ public:
         ic1 = 2.0 * v1 - ic1;
         ic2 = 2.0 * v2 - ic2;
         switch (mode) {
-        case FilterMode::LowPass:
-            return v2;
-        case FilterMode::HighPass:
-            return in - k * v1 - v2;
-        case FilterMode::BandPass:
-            return v1;
-        case FilterMode::Off:
-            break;
+            case FilterMode::LowPass:
+                return v2;
+            case FilterMode::HighPass:
+                return in - k * v1 - v2;
+            case FilterMode::BandPass:
+                return v1;
+            case FilterMode::Off:
+                break;
         }
         return in;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/render/gl33/gl_shaders.h"
+#include "platform/window/system_alloc_scope.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ void setAttribute(bool on) { SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, on ?
 
 std::unique_ptr<GlDevice> GlDevice::create(SDL_Window* window, DeviceKind kind,
                                            const PresentParams& params, std::string& error) {
+    SystemAllocScope scope;
     if (window == nullptr) {
         error = "no window";
         return nullptr;
@@ -108,6 +110,7 @@ GlDevice::GlDevice(SDL_Window* window, SDL_GLContext context)
     : window_(window), context_(context) {}
 
 GlDevice::~GlDevice() {
+    SystemAllocScope scope;
     SDL_GL_MakeCurrent(window_, context_);
     flushDeletes();
     glDeleteProgram(program_);
@@ -278,6 +281,7 @@ RenderResult GlDevice::endScene() {
 }
 
 RenderResult GlDevice::present() {
+    SystemAllocScope scope;
     int w = 0;
     int h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -438,6 +442,7 @@ RenderResult GlDevice::drawPrimitiveUp(PrimitiveType type, uint32_t primitiveCou
         return failed(check) ? check : RenderResult::invalidCall;
     }
     uint32_t n = vertexCount(type, primitiveCount);
+    SystemAllocScope scope;  // the driver compiles and caches its shader variants here
     applyStates(state_.fvf);
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n) * stride, vertices, GL_STREAM_DRAW);
@@ -455,6 +460,7 @@ RenderResult GlDevice::drawIndexedPrimitiveUp(PrimitiveType type, uint32_t minIn
         return RenderResult::invalidCall;
     }
     uint32_t n = vertexCount(type, primitiveCount);
+    SystemAllocScope scope;
     applyStates(state_.fvf);
     // Only the range the indices may reach is sent.
     const auto* base =
@@ -492,6 +498,7 @@ RenderResult GlDevice::drawIndexedPrimitive(PrimitiveType type, int baseVertex, 
         state_.streamStride != expected || (static_cast<size_t>(startIndex) + n) * 2 > ib->size()) {
         return RenderResult::invalidCall;
     }
+    SystemAllocScope scope;
     applyStates(state_.fvf);
     uploadBuffer(*vb, GL_ARRAY_BUFFER);
     bindVertexLayout(state_.fvf, 0);

@@ -1,0 +1,36 @@
+// Read-only access to the data archive: a zip, or a folder of loose files standing in for it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qiv {
+
+class Archive {
+public:
+    Archive() = default;
+    ~Archive();
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    // Mounts the archive at path (zip file or folder). False when it cannot be read.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return mounted; }
+
+    // Size in bytes, or -1 for a missing file.
+    int64_t fileSize(const char* name) const;
+    // Copies the whole file into buffer. 0 for a missing file, a read error or a file larger
+    // than capacity: nothing is ever written past capacity, and nothing is cut silently.
+    int readInto(void* buffer, int64_t capacity, const char* name) const;
+    // The whole file; false when it is missing or cannot be read.
+    bool readAll(const char* name, std::vector<uint8_t>& out) const;
+
+private:
+    std::string mountedPath;
+    bool mounted = false;
+    bool initialisedHere = false;
+};
+
+}  // namespace qiv

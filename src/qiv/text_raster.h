@@ -1,0 +1,44 @@
+// Turns text into CPU-side pixels with FreeType: straight alpha, the text's colour, the glyph
+// coverage as alpha. Glyphs are cached per size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "qiv/entry_table.h"
+
+namespace qiv {
+
+class TextRaster {
+public:
+    TextRaster() = default;
+    ~TextRaster();
+    TextRaster(const TextRaster&) = delete;
+    TextRaster& operator=(const TextRaster&) = delete;
+
+    // Takes a TrueType or OpenType font file's bytes. False when FreeType cannot read it.
+    bool loadFont(std::vector<uint8_t> bytes);
+    bool ready() const { return face != nullptr; }
+
+    // Draws the first count code points into pic (resized to width x height and cleared),
+    // wrapping at the width and at '\n'.
+    void render(const std::u32string& text, size_t count, int size, int lineHeight, uint32_t rgb,
+                int width, int height, Picture& pic);
+
+private:
+    struct Glyph {
+        int left = 0, top = 0, advance = 0, width = 0, rows = 0;
+        std::vector<uint8_t> coverage;
+    };
+    const Glyph& glyph(char32_t cp, int size);
+
+    void* library = nullptr;  // FT_Library
+    void* face = nullptr;     // FT_Face
+    int faceSize = 0;
+    std::vector<uint8_t> fontBytes;  // FreeType reads the face from these
+    std::unordered_map<uint64_t, Glyph> cache;
+};
+
+}  // namespace qiv

@@ -1,0 +1,108 @@
+// The real binary, started headless.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "app_fakes.h"
+#include "platform/render/png_codec.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBinary = std::string(VELKO_BUILD_DIR) + "/velko";
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs the game in the current folder with the given video driver; stderr goes to a file.
+int runGame(const std::vector<std::string>& args, const char* videoDriver) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        // no real display: a message box must not wait for a person
+        if (entry.rfind("SDL_VIDEODRIVER=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0 &&
+            entry.rfind("WAYLAND_DISPLAY=", 0) != 0) {
+            env.push_back(entry);
+        }
+    }
+    env.push_back(std::string("SDL_VIDEODRIVER=") + videoDriver);
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<std::string> argvStore = {kBinary};
+    argvStore.insert(argvStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvStore) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, kBinary.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        return -1000;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
+}
+
+TEST(GameBinary, HeadlessRunLogsStartUpTakesAScreenshotAndEndsCleanly) {
+    ASSERT_TRUE(fs::exists(kBinary)) << "build the velko target first";
+    TempFolder folder;
+    std::ofstream("config.ini") << "[Graphic]\nScreenMode=0\n";
+    int rc = runGame({"--skip-launcher", "--screenshot-at-frame=100", "--exit-after-frames=300"},
+                     "offscreen");
+    ASSERT_EQ(rc, 0) << slurp("stderr.txt");
+    std::string log = slurp("log.txt");
+    EXPECT_EQ(log.rfind("GameTitle = Velko.Kobal4\nVersion = v1.09\nAdapter = ", 0), 0u) << log;
+    EXPECT_NE(log.find("\nDevice = Software HAL\n"), std::string::npos);
+    EXPECT_NE(log.find("\nCaps = 0x"), std::string::npos);
+    EXPECT_NE(log.find("○ ピクセルフォグ\n"), std::string::npos);
+    EXPECT_NE(log.find("\nMaxTextureWidth = "), std::string::npos);
+    EXPECT_NE(log.find("\nPixelShaderVersion = 3.0\n"), std::string::npos);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 47);
+
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("Velko_", 0) == 0 && name.size() == 6 + 12 + 4 &&
+            name.substr(18) == ".png") {
+            shots.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(shots.size(), 1u);
+    std::string bytes = slurp(shots[0]);
+    Image img;
+    ASSERT_EQ(decodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img),
+              RenderResult::ok);
+    EXPECT_EQ(img.width, 640);
+    EXPECT_EQ(img.height, 480);
+}
+
+TEST(GameBinary, WindowThatCannotBeMadeGivesTheErrorAndMinusOne) {
+    ASSERT_TRUE(fs::exists(kBinary));
+    TempFolder folder;
+    int rc = runGame({"--skip-launcher"}, "no-such-driver");
+    EXPECT_EQ(rc, 255);  // -1 as an exit status
+    EXPECT_NE(slurp("stderr.txt").find("Error: ウインドウの作成に失敗しました。"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists("log.txt"));  // nothing started
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "qiv/qiv.h"
+#include "qiv/qiv_fixture.h"
+#include "qiv/qiv_status.h"
+
+namespace {
+
+class Sounds : public qivtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto zip = testDataZip();
+        zip.add("01.wav", qivtest::makeWav(22050 * 3));  // three seconds: still playing when read
+        zip.add("02.wav", qivtest::makeWav(2000));
+        zip.add("tune.wav", qivtest::makeWav(22050 * 3));
+        zip.add("song.lay", std::string("music \"tune.wav\"\nwait 2\nstopmusic\nhold\n"));
+        ASSERT_TRUE(start(zip));
+        ASSERT_TRUE(qivAudioOpen()) << "the dummy audio driver should open";
+    }
+};
+
+TEST_F(Sounds, EffectsGetTheirOwnHandlesAndVolumes) {
+    const int a = qivCreateSound("01.wav");
+    const int b = qivCreateSound("02.wav");
+    ASSERT_NE(a, 0);
+    ASSERT_NE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(qivSoundInfo(a).loaded);
+    EXPECT_EQ(qivSoundInfo(a).mixerVolume, 128) << "a new sound plays at full volume";
+    struct Case {
+        int set, kept, mixer;
+    } volumes[] = {{100, 100, 128}, {50, 50, 64}, {0, 0, 0}, {150, 100, 128}, {-5, 0, 0}};
+    for (const auto& c : volumes) {
+        SCOPED_TRACE(c.set);
+        qivSetVolume(a, c.set);
+        EXPECT_EQ(qivSoundInfo(a).volume, c.kept);
+        EXPECT_EQ(qivSoundInfo(a).mixerVolume, c.mixer);
+    }
+    EXPECT_EQ(qivSoundInfo(b).volume, 100) << "volumes are per handle";
+}
+
+TEST_F(Sounds, PlayStopAndAPanThatStays) {
+    const int h = qivCreateSound("01.wav");
+    qivSetPan(h, -80);
+    qivPlay(h);
+    qiv::SoundInfo playing = qivSoundInfo(h);
+    EXPECT_TRUE(playing.playing);
+    EXPECT_GE(playing.channel, 0);
+    EXPECT_EQ(playing.pan, -80);
+    qivStop(h);
+    EXPECT_FALSE(qivSoundInfo(h).playing);
+    qivPlay(h);  // played again without touching the pan
+    EXPECT_TRUE(qivSoundInfo(h).playing);
+    EXPECT_EQ(qivSoundInfo(h).pan, -80);
+    qivSetPan(h, 400);
+    EXPECT_EQ(qivSoundInfo(h).pan, 100) << "pans are clamped to -100..100";
+    qivStop(h);
+    qivStop(h);
+    EXPECT_FALSE(qivSoundInfo(h).playing);
+}
+
+TEST_F(Sounds, AMissingSoundIsASilentHandle) {
+    const int h = qivCreateSound("69.wav");
+    EXPECT_NE(h, 0);
+    EXPECT_FALSE(qivSoundInfo(h).loaded);
+    qivSetPan(h, 80);
+    qivSetVolume(h, 40);
+    qivPlay(h);
+    EXPECT_FALSE(qivSoundInfo(h).playing);
+    EXPECT_EQ(qivSoundInfo(h).volume, 40);
+}
+
+TEST_F(Sounds, MusicLoadsIntoBgmAndLoops) {
+    const int bgm = qivGetVar("BGM");
+    ASSERT_NE(bgm, 0);
+    EXPECT_TRUE(qivSoundInfo(bgm).music);
+    qivSetVolume(bgm, 30);
+    qivPlay(bgm);  // nothing loaded yet
+    EXPECT_FALSE(qivSoundInfo(bgm).playing);
+    qivLoad(bgm, "tune.wav");
+    EXPECT_TRUE(qivSoundInfo(bgm).loaded);
+    qivPlay(bgm);
+    EXPECT_TRUE(qivSoundInfo(bgm).playing);
+    EXPECT_EQ(qivSoundInfo(bgm).mixerVolume, 30 * 128 / 100) << "the volume survives a load";
+    qivStop(bgm);
+    EXPECT_FALSE(qivSoundInfo(bgm).playing);
+    qivLoad(bgm, "bgm99.ogg");
+    EXPECT_FALSE(qivSoundInfo(bgm).loaded);
+    qivPlay(bgm);
+    EXPECT_FALSE(qivSoundInfo(bgm).playing);
+}
+
+TEST_F(Sounds, LayoutsPlayAndStopMusicThroughBgm) {
+    const int bgm = qivGetVar("BGM");
+    qivChange("song");
+    qivUpdate(nullptr);
+    EXPECT_TRUE(qivSoundInfo(bgm).playing);
+    qivUpdate(nullptr);
+    EXPECT_TRUE(qivSoundInfo(bgm).playing);
+    qivUpdate(nullptr);
+    EXPECT_FALSE(qivSoundInfo(bgm).playing);
+}
+
+TEST_F(Sounds, SoundCallsOnOtherHandlesDoNothing) {
+    const int next = qivGetVar("NextMode");
+    qivPlay(next);
+    qivLoad(next, "tune.wav");
+    EXPECT_FALSE(qivSoundInfo(next).loaded);
+    const int effect = qivCreateSound("01.wav");
+    qivLoad(effect, "tune.wav");  // effects take no music
+    EXPECT_FALSE(qivSoundInfo(effect).music);
+    EXPECT_EQ(qivGetInt(next), 0);
+}
+
+}  // namespace

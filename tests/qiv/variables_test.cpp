@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "qiv/qiv.h"
+#include "qiv/qiv_fixture.h"
+#include "qiv/qiv_status.h"
+
+namespace {
+
+class Variables : public qivtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto zip = testDataZip();
+        ASSERT_TRUE(start(zip));
+    }
+};
+
+TEST_F(Variables, HandlesAreStableAcrossLayoutChanges) {
+    const int next = qivGetVar("NextMode");
+    const int hint = qivGetVar("txtHint1");
+    ASSERT_NE(next, 0);
+    ASSERT_NE(hint, 0);
+    EXPECT_NE(next, hint);
+    qivSetInt(next, -100);
+    qivChange("menu");
+    qivChange("talk");
+    EXPECT_EQ(qivGetVar("NextMode"), next);
+    EXPECT_EQ(qivGetVar("txtHint1"), hint);
+    EXPECT_EQ(qivGetInt(next), -100) << "values outlive a layout switch";
+}
+
+TEST_F(Variables, AnUnknownNameGivesAHandleOnWhichEveryCallIsANoOp) {
+    const int bad = qivGetVar("NoSuchThing");
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(qivGetVar(nullptr), 0);
+    for (int h : {bad, -3, 99999}) {
+        SCOPED_TRACE(h);
+        qivSetInt(h, 5);
+        qivSetStr(h, "x");
+        qivSetVisible(h, true);
+        qivSetAlpha(h, 10);
+        qivSetPos(h, 1, 2);
+        qivClearText(h);
+        qivPutText(h, "abc");
+        qivUpdateObject(h);
+        qivLoad(h, "x.ogg");
+        qivPlay(h);
+        qivStop(h);
+        qivSetPan(h, 50);
+        qivSetVolume(h, 50);
+        EXPECT_EQ(qivGetInt(h), 0);
+        EXPECT_FALSE(qivGetVisible(h));
+        EXPECT_EQ(qivGetPosX(h), 0);
+        EXPECT_EQ(qivGetPosY(h), 0);
+        EXPECT_EQ(qivGetColor(h), 0u);
+        EXPECT_FALSE(qivIsWritingText(h));
+    }
+    // and nothing else moved
+    EXPECT_EQ(qivGetInt(qivGetVar("NextMode")), 0);
+}
+
+TEST_F(Variables, CallsOfTheWrongKindDoNothing) {
+    const int next = qivGetVar("NextMode");
+    const int chara = qivGetVar("Chara1");
+    qivSetPos(next, 4, 4);
+    qivSetInt(chara, 9);
+    EXPECT_EQ(qivGetInt(chara), 0);
+    EXPECT_EQ(qivGetPosX(next), 0);
+    EXPECT_EQ(qivGetPosX(chara), 160);
+    qivPutText(chara, "x");
+    EXPECT_FALSE(qivIsWritingText(chara));
+}
+
+TEST_F(Variables, ObjectsTakeVisibilityAndAlphaFromTheirParents) {
+    const int hint = qivGetVar("Hint1");
+    const int back = qivGetVar("HintBack1");
+    const int text = qivGetVar("txtHint1");
+    EXPECT_TRUE(qivGetVisible(text));
+    qivSetVisible(hint, false);
+    EXPECT_FALSE(qivGetVisible(text));
+    EXPECT_FALSE(qivGetVisible(back));
+    qivSetVisible(hint, true);
+    qivSetAlpha(hint, 128);
+    EXPECT_EQ(qivGetColor(text) >> 24, 128u);
+    EXPECT_EQ(qivGetColor(back), (96u * 128 / 255) << 24) << "black backing at 96 of 255";
+    qivSetAlpha(hint, 999);
+    EXPECT_EQ(qivGetColor(text) >> 24, 255u) << "alpha is clamped to 0..255";
+    qivSetPos(hint, 10, 20);
+    EXPECT_EQ(qivGetPosX(hint), 10);
+    EXPECT_EQ(qivGetPosY(hint), 20);
+    EXPECT_EQ(qivGetPosX(text), 8) << "a child's position stays relative";
+}
+
+TEST_F(Variables, TextIsPutClearedAndTypedOut) {
+    const int hint = qivGetVar("txtHint1");
+    qivPutText(hint, "ヒント");
+    EXPECT_FALSE(qivIsWritingText(hint)) << "a text of speed 0 shows at once";
+
+    const int main = qivGetVar("txtMain1");
+    qivPutText(main, "あい");
+    qivPutText(main, "う");
+    EXPECT_TRUE(qivIsWritingText(main));
+    int frames = 0;
+    while (qivIsWritingText(main) && frames < 100) {
+        qivUpdateObject(main);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 6) << "three characters at two frames each";
+    qivPutText(main, "え");
+    EXPECT_TRUE(qivIsWritingText(main)) << "appended text types on";
+    qivClearText(main);
+    EXPECT_FALSE(qivIsWritingText(main));
+}
+
+TEST_F(Variables, StringVariablesReachTheLayoutsText) {
+    qivSetStr(qivGetVar("edMessage"), "解放。");
+    qivSetInt(qivGetVar("NextMode"), 42);
+    qivChange("ending");
+    const int main = qivGetVar("txtMain1");
+    int frames = 0;
+    while (qivUpdate(nullptr)) ++frames;
+    // "解放。おわり 42" is 9 code points at two frames each, then the end in the next frame
+    EXPECT_EQ(frames, 18);
+    EXPECT_FALSE(qivIsWritingText(main));
+}
+
+TEST_F(Variables, ABrokenOrMissingLayoutEndsAtOnceAndSaysWhy) {
+    qivChange("nothere");
+    EXPECT_FALSE(qivUpdate(nullptr));
+    EXPECT_NE(qivLastError().find("nothere.lay"), std::string::npos);
+    qivChange("menu");
+    EXPECT_TRUE(qivUpdate(nullptr));
+}
+
+}  // namespace
