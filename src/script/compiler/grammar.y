@@ -225,9 +225,11 @@ argList
 namespace Rindel {
 
 // A syntax error ends the compile; there is no recovery.
-void BisonParser::error(const std::string&) {
+[[noreturn]] static void reportSyntaxError(const Scanner& scanner) {
     throw ParseError("%d: 構文エラー", scanner.line);
 }
+
+void BisonParser::error(const std::string&) { reportSyntaxError(scanner); }
 
 void yyparse(Parser& compiler, Scanner& scanner) {
     BisonParser parser(compiler, scanner);
