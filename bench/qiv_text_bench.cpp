@@ -32,7 +32,8 @@ void BM_TypeDialogueLine(benchmark::State& state) {
         state.SkipWithError("no Japanese font");
         return;
     }
-    const std::u32string line = qiv::decodeUtf8("ここから先は通さない。覚悟はいいかしら、旅の人よ。まだ間に合う。");
+    const std::u32string line =
+        qiv::decodeUtf8("ここから先は通さない。覚悟はいいかしら、旅の人よ。まだ間に合う。");
     qiv::Picture pic;
     size_t shown = 1;
     for (auto _ : state) {

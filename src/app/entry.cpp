@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/application.h"
+#include "app/config.h"
 #include "app/gl_device_provider.h"
 #include "app/launcher.h"
 #include "core/game_error.h"
@@ -61,18 +62,19 @@ void openSettingsTool() {
     spawnDetached({path});
 }
 
-int runEntry(Application& app, const EntryOptions& options) {
+int runEntry(Application& app, GameConfig& config, const EntryOptions& options) {
     if (!options.skipLauncher) {
         if (showLauncher({openManual, openSettingsTool}) != 1) {
             return 0;
         }
     }
-    app.setScreenMode(options.screenMode);
-    app.setPacing(options.noVSync, options.frameSkip);
+    loadConfig(&config);
+    app.setScreenMode(config.ScreenMode);
+    app.setPacing(config.NoVSync, config.FrameSkip);
 
     std::string error;
     std::unique_ptr<SdlWindow> window =
-        SdlWindow::create(kGameTitle, options.screenMode != 0, error);
+        SdlWindow::create(kGameTitle, config.ScreenMode != 0, error);
     if (window == nullptr) {
         showErrorBox("Error", "ウインドウの作成に失敗しました。");
         return -1;

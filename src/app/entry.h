@@ -5,12 +5,9 @@
 #include <string>
 
 class Application;
+struct GameConfig;
 
 struct EntryOptions {
-    // Stand-ins for the configured [Graphic] values until the configuration reader is wired.
-    int screenMode = 0;
-    bool noVSync = false;
-    int frameSkip = 0;
     // Developer options for headless runs: --skip-launcher, --screenshot-at-frame=N,
     // --exit-after-frames=N (closes the window at frame N).
     bool skipLauncher = false;
@@ -21,7 +18,8 @@ struct EntryOptions {
 EntryOptions parseEntryOptions(int argc, char** argv);
 
 // Runs the program; 0 in every case but a main window that cannot be made (-1).
-int runEntry(Application& app, const EntryOptions& options);
+// The configuration is read into config once the launcher was confirmed.
+int runEntry(Application& app, GameConfig& config, const EntryOptions& options);
 
 // The manual and the settings tool, started with an argument list; a failure is ignored.
 void openManual();

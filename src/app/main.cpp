@@ -1,5 +1,5 @@
-// Program entry: the launcher, then the settings (the settings tool may have just changed
-// them), then the main window and the game, inside the one handler for GameError.
+// Program entry: the game's application object over the real engine, input and scenes, run by
+// the entry (launcher, settings, main window, the one handler for GameError).
 //
 // Developer options for headless runs, besides the entry's own:
 //   --frames=N          closes the window at frame N, as the player would
@@ -13,7 +13,6 @@
 
 #include "app/config.h"
 #include "app/entry.h"
-#include "app/launcher.h"
 #include "app/qiv_api.h"
 #include "app/scene_factory.h"
 #include "app/velko.h"
@@ -75,20 +74,9 @@ void closeWindow(MainWindow* window) {
 
 int main(int argc, char** argv) {
     EntryOptions options = parseEntryOptions(argc, argv);
-    if (!options.skipLauncher) {
-        if (showLauncher({openManual, openSettingsTool}) != 1) {
-            return 0;
-        }
-        options.skipLauncher = true;
-    }
-
     std::unique_ptr<InputBackend> inputBackend = makeSdlInputBackend();
     SceneFactory scenes;
     Velko velko(*inputBackend, qivLibrary(), scenes);
-    loadConfig(&velko.config);
-    options.screenMode = velko.config.ScreenMode;
-    options.noVSync = velko.config.NoVSync;
-    options.frameSkip = velko.config.FrameSkip;
 
     DeveloperOptions dev = parseDeveloperOptions(argc, argv);
     if (options.screenshotAt >= 0) {
@@ -116,5 +104,5 @@ int main(int argc, char** argv) {
             }
         });
     }
-    return runEntry(velko, options);
+    return runEntry(velko, velko.config, options);
 }

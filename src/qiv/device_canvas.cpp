@@ -37,8 +37,10 @@ const Texture* DeviceCanvas::textureOf(int texture) const {
 }
 
 void DeviceCanvas::beginLayers() {
-    for (size_t i = 0; i < kRenderStates.size(); ++i) savedRender[i] = device.renderState(kRenderStates[i]);
-    for (size_t i = 0; i < kStageStates.size(); ++i) savedStage[i] = device.textureStageState(kStageStates[i]);
+    for (size_t i = 0; i < kRenderStates.size(); ++i)
+        savedRender[i] = device.renderState(kRenderStates[i]);
+    for (size_t i = 0; i < kStageStates.size(); ++i)
+        savedStage[i] = device.textureStageState(kStageStates[i]);
     savedFvf = device.vertexFormat();
     savedTexture = device.texture();
 
@@ -59,8 +61,10 @@ void DeviceCanvas::beginLayers() {
 }
 
 void DeviceCanvas::endLayers() {
-    for (size_t i = 0; i < kRenderStates.size(); ++i) device.setRenderState(kRenderStates[i], savedRender[i]);
-    for (size_t i = 0; i < kStageStates.size(); ++i) device.setTextureStageState(kStageStates[i], savedStage[i]);
+    for (size_t i = 0; i < kRenderStates.size(); ++i)
+        device.setRenderState(kRenderStates[i], savedRender[i]);
+    for (size_t i = 0; i < kStageStates.size(); ++i)
+        device.setTextureStageState(kStageStates[i], savedStage[i]);
     device.setVertexFormat(savedFvf);
     device.setTexture(savedTexture);
 }

@@ -26,13 +26,13 @@ public:
 
 private:
     static constexpr std::array kRenderStates = {
-        RenderState::alphaBlendEnable, RenderState::srcBlend,  RenderState::destBlend,
-        RenderState::alphaTestEnable,  RenderState::zEnable,   RenderState::fogEnable,
+        RenderState::alphaBlendEnable, RenderState::srcBlend, RenderState::destBlend,
+        RenderState::alphaTestEnable,  RenderState::zEnable,  RenderState::fogEnable,
         RenderState::cullMode,
     };
     static constexpr std::array kStageStates = {
-        TextureStageState::colorOp,   TextureStageState::colorArg1, TextureStageState::colorArg2,
-        TextureStageState::alphaOp,   TextureStageState::alphaArg1, TextureStageState::alphaArg2,
+        TextureStageState::colorOp, TextureStageState::colorArg1, TextureStageState::colorArg2,
+        TextureStageState::alphaOp, TextureStageState::alphaArg1, TextureStageState::alphaArg2,
     };
 
     RenderDevice& device;

@@ -128,11 +128,16 @@ bool checkRefs(const std::string& text, const EntryTable& table, std::string& ba
 // --- declarations ---
 
 bool objectKind(const std::string& word, EntryKind& kind) {
-    if (word == "group") kind = EntryKind::Group;
-    else if (word == "rect") kind = EntryKind::Rect;
-    else if (word == "image") kind = EntryKind::Image;
-    else if (word == "text") kind = EntryKind::Text;
-    else return false;
+    if (word == "group")
+        kind = EntryKind::Group;
+    else if (word == "rect")
+        kind = EntryKind::Rect;
+    else if (word == "image")
+        kind = EntryKind::Image;
+    else if (word == "text")
+        kind = EntryKind::Text;
+    else
+        return false;
     return true;
 }
 
@@ -176,17 +181,28 @@ bool readAttributes(const std::vector<Token>& tk, size_t from, EntryTable& table
             why = "bad number for " + key;
             return false;
         }
-        if (key == "x") e.x = n;
-        else if (key == "y") e.y = n;
-        else if (key == "w" && n >= 0 && n <= kMaxObjectSide) e.w = n;
-        else if (key == "h" && n >= 0 && n <= kMaxObjectSide) e.h = n;
-        else if (key == "visible" && (n == 0 || n == 1)) e.visible = n != 0;
-        else if (key == "alpha" && n >= 0 && n <= 255) e.alpha = n;
-        else if (key == "size" && n >= 4 && n <= 128) e.size = n;
-        else if (key == "speed" && n >= 0 && n <= 600) e.speed = n;
-        else if (key == "line" && n >= 0 && n <= 256) e.lineHeight = n;
-        else if (key == "u" && n >= 0) e.u = n;
-        else if (key == "v" && n >= 0) e.v = n;
+        if (key == "x")
+            e.x = n;
+        else if (key == "y")
+            e.y = n;
+        else if (key == "w" && n >= 0 && n <= kMaxObjectSide)
+            e.w = n;
+        else if (key == "h" && n >= 0 && n <= kMaxObjectSide)
+            e.h = n;
+        else if (key == "visible" && (n == 0 || n == 1))
+            e.visible = n != 0;
+        else if (key == "alpha" && n >= 0 && n <= 255)
+            e.alpha = n;
+        else if (key == "size" && n >= 4 && n <= 128)
+            e.size = n;
+        else if (key == "speed" && n >= 0 && n <= 600)
+            e.speed = n;
+        else if (key == "line" && n >= 0 && n <= 256)
+            e.lineHeight = n;
+        else if (key == "u" && n >= 0)
+            e.u = n;
+        else if (key == "v" && n >= 0)
+            e.v = n;
         else {
             why = "unknown attribute or value out of range: " + key;
             return false;
@@ -266,14 +282,22 @@ struct StepSpec {
 };
 
 constexpr StepSpec kSteps[] = {
-    {"set", StepOp::Set, "vx", true},         {"show", StepOp::Show, "o", true},
-    {"hide", StepOp::Hide, "o", true},        {"alpha", StepOp::Alpha, "on", true},
-    {"fade", StepOp::Fade, "onn", true},      {"pos", StepOp::Pos, "onn", true},
-    {"color", StepOp::Color, "oc", true},     {"clear", StepOp::Clear, "t", true},
-    {"text", StepOp::Text, "ts", true},       {"add", StepOp::Add, "ts", true},
-    {"key", StepOp::Key, "", false},          {"wait", StepOp::Wait, "n", false},
-    {"skip", StepOp::Skip, "", false},        {"music", StepOp::Music, "s", true},
-    {"stopmusic", StepOp::StopMusic, "", true}, {"hold", StepOp::Hold, "", false},
+    {"set", StepOp::Set, "vx", true},
+    {"show", StepOp::Show, "o", true},
+    {"hide", StepOp::Hide, "o", true},
+    {"alpha", StepOp::Alpha, "on", true},
+    {"fade", StepOp::Fade, "onn", true},
+    {"pos", StepOp::Pos, "onn", true},
+    {"color", StepOp::Color, "oc", true},
+    {"clear", StepOp::Clear, "t", true},
+    {"text", StepOp::Text, "ts", true},
+    {"add", StepOp::Add, "ts", true},
+    {"key", StepOp::Key, "", false},
+    {"wait", StepOp::Wait, "n", false},
+    {"skip", StepOp::Skip, "", false},
+    {"music", StepOp::Music, "s", true},
+    {"stopmusic", StepOp::StopMusic, "", true},
+    {"hold", StepOp::Hold, "", false},
     {"end", StepOp::End, "", false},
 };
 
@@ -308,10 +332,10 @@ bool readStep(const std::vector<Token>& tk, size_t from, size_t to, const EntryT
         if (p == 'o' || p == 't' || p == 'v') {
             const int h = table.find(t.text);
             const Entry* e = t.quoted ? nullptr : table.get(h);
-            const bool fits = e && (p == 'o'   ? e->isObject()
-                                    : p == 't' ? e->kind == EntryKind::Text
-                                               : e->kind == EntryKind::Int ||
-                                                     e->kind == EntryKind::Str);
+            const bool fits =
+                e && (p == 'o'   ? e->isObject()
+                      : p == 't' ? e->kind == EntryKind::Text
+                                 : e->kind == EntryKind::Int || e->kind == EntryKind::Str);
             if (!fits) {
                 why = "unknown or unsuitable name " + t.text;
                 return false;
@@ -345,8 +369,9 @@ bool readStep(const std::vector<Token>& tk, size_t from, size_t to, const EntryT
         why = "negative wait";
         return false;
     }
-    if (step.hasText && (step.op == StepOp::Text || step.op == StepOp::Add ||
-                         step.op == StepOp::Set) && !checkRefs(step.text, table, why)) {
+    if (step.hasText &&
+        (step.op == StepOp::Text || step.op == StepOp::Add || step.op == StepOp::Set) &&
+        !checkRefs(step.text, table, why)) {
         return false;
     }
     return true;
@@ -436,8 +461,10 @@ std::string expandText(const std::string& text, const EntryTable& table) {
         }
         out.append(text, p, ref - p);
         const Entry* e = table.get(table.find(text.substr(ref + 2, close - ref - 2)));
-        if (e && e->kind == EntryKind::Str) out += e->str;
-        else if (e && e->kind == EntryKind::Int) out += std::to_string(e->value);
+        if (e && e->kind == EntryKind::Str)
+            out += e->str;
+        else if (e && e->kind == EntryKind::Int)
+            out += std::to_string(e->value);
         p = close + 1;
     }
     return out;

@@ -23,84 +23,86 @@ void LayoutPlayer::stop() {
 void LayoutPlayer::runStep(const Step& s, EntryTable& table, MusicPort& music) {
     Entry* e = table.get(s.target);
     switch (s.op) {
-    case StepOp::Set:
-        if (!e) break;
-        if (e->kind == EntryKind::Str) e->str = expandText(s.text, table);
-        else e->value = s.a;
-        break;
-    case StepOp::Show:
-        if (e) e->visible = true;
-        break;
-    case StepOp::Hide:
-        if (e) e->visible = false;
-        break;
-    case StepOp::Alpha:
-        if (e) e->setAlpha(s.a);
-        break;
-    case StepOp::Fade:
-        if (e) e->startFade(s.a, s.b);
-        break;
-    case StepOp::Pos:
-        if (e) {
-            e->x = s.a;
-            e->y = s.b;
-        }
-        break;
-    case StepOp::Color:
-        if (e) {
-            e->rgb = static_cast<uint32_t>(s.a);
-            e->dirty = true;
-        }
-        break;
-    case StepOp::Clear:
-        if (e) e->clearText();
-        break;
-    case StepOp::Text:
-        if (e) e->clearText();
-        [[fallthrough]];
-    case StepOp::Add:
-        if (e) e->appendText(expandText(s.text, table));
-        break;
-    case StepOp::Music:
-        music.playMusic(s.text);
-        break;
-    case StepOp::StopMusic:
-        music.stopMusic();
-        break;
-    default:
-        break;
+        case StepOp::Set:
+            if (!e) break;
+            if (e->kind == EntryKind::Str)
+                e->str = expandText(s.text, table);
+            else
+                e->value = s.a;
+            break;
+        case StepOp::Show:
+            if (e) e->visible = true;
+            break;
+        case StepOp::Hide:
+            if (e) e->visible = false;
+            break;
+        case StepOp::Alpha:
+            if (e) e->setAlpha(s.a);
+            break;
+        case StepOp::Fade:
+            if (e) e->startFade(s.a, s.b);
+            break;
+        case StepOp::Pos:
+            if (e) {
+                e->x = s.a;
+                e->y = s.b;
+            }
+            break;
+        case StepOp::Color:
+            if (e) {
+                e->rgb = static_cast<uint32_t>(s.a);
+                e->dirty = true;
+            }
+            break;
+        case StepOp::Clear:
+            if (e) e->clearText();
+            break;
+        case StepOp::Text:
+            if (e) e->clearText();
+            [[fallthrough]];
+        case StepOp::Add:
+            if (e) e->appendText(expandText(s.text, table));
+            break;
+        case StepOp::Music:
+            music.playMusic(s.text);
+            break;
+        case StepOp::StopMusic:
+            music.stopMusic();
+            break;
+        default:
+            break;
     }
 }
 
 bool LayoutPlayer::blocks(const Step& s, EntryTable& table, bool& press) {
     switch (s.op) {
-    case StepOp::Text:
-    case StepOp::Add: {
-        Entry* e = table.get(s.target);
-        if (!e || !e->isWriting()) return false;
-        if (press) {  // the press shows the rest of the text at once
+        case StepOp::Text:
+        case StepOp::Add: {
+            Entry* e = table.get(s.target);
+            if (!e || !e->isWriting()) return false;
+            if (press) {  // the press shows the rest of the text at once
+                press = false;
+                e->finishTyping();
+                return false;
+            }
+            return true;
+        }
+        case StepOp::Key:
+            if (!press) return true;
             press = false;
-            e->finishTyping();
             return false;
-        }
-        return true;
-    }
-    case StepOp::Key:
-        if (!press) return true;
-        press = false;
-        return false;
-    case StepOp::Wait:
-        if (waitLeft < 0) waitLeft = s.a;
-        if (waitLeft == 0) {
-            waitLeft = -1;
+        case StepOp::Wait:
+            if (waitLeft < 0) waitLeft = s.a;
+            if (waitLeft == 0) {
+                waitLeft = -1;
+                return false;
+            }
+            --waitLeft;
+            return true;
+        case StepOp::Hold:
+            return true;
+        default:
             return false;
-        }
-        --waitLeft;
-        return true;
-    case StepOp::Hold:
-        return true;
-    default:
-        return false;
     }
 }
 

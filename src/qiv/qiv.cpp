@@ -191,8 +191,10 @@ bool initEngine(std::unique_ptr<QivCanvas> owned, QivCanvas* canvas, const char*
     en->ownedCanvas = std::move(owned);
     const std::string path = archivePath(archive);
     std::string why;
-    if (!en->archive.open(path)) why = "cannot open the archive " + path;
-    else if (!en->sounds.openDevice()) en->note("no audio device; sound is off");
+    if (!en->archive.open(path))
+        why = "cannot open the archive " + path;
+    else if (!en->sounds.openDevice())
+        en->note("no audio device; sound is off");
     if (why.empty() && loadContent(*en, why)) {
         en->canvas = canvas;
         engine = std::move(en);

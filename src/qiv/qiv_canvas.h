@@ -4,9 +4,9 @@
 #include <cstdint>
 
 struct QivQuad {
-    float x = 0, y = 0, w = 0, h = 0;          // screen pixels, top-left corner
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;      // texture coordinates
-    uint32_t argb = 0xFFFFFFFF;                // modulates the texture, blended by its alpha
+    float x = 0, y = 0, w = 0, h = 0;      // screen pixels, top-left corner
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // texture coordinates
+    uint32_t argb = 0xFFFFFFFF;            // modulates the texture, blended by its alpha
 };
 
 class QivCanvas {

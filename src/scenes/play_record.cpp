@@ -53,6 +53,8 @@ PlayRecord PlayRecord::decode(const uint8_t* in) {
     r.difficulty = d.get<int8_t>();
     r.stage = d.get<int8_t>();
     for (char& c : r.name) c = static_cast<char>(d.get<uint8_t>());
+    // a file that players exchange may hold ten letters: the name is shown as a C string
+    r.name[sizeof r.name - 1] = '\0';
     r.time = d.get<int64_t>();
     for (int8_t& v : r.lives) v = d.get<int8_t>();
     for (auto& row : r.mates)

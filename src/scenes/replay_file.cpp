@@ -1,5 +1,6 @@
 #include "scenes/replay_file.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include <sys/stat.h>
@@ -54,7 +55,10 @@ bool saveReplay(const std::string& folder, const std::string& tempPath, int slot
     uint8_t head[PlayRecord::kSize];
     record.encode(head);
     f.write(head, PlayRecord::kSize);
-    for (int s = 0; s < 8; ++s) f.writeInt(in.readInt() + static_cast<int>(kReplayHead));
+    // wraps rather than overflows on a damaged temp.dat; playback refuses such an offset
+    for (int s = 0; s < 8; ++s) {
+        f.writeInt(static_cast<int>(static_cast<uint32_t>(in.readInt()) + uint32_t{kReplayHead}));
+    }
     uint8_t piece[256];
     for (int n; (n = in.read(piece, sizeof piece)) > 0;) {
         if (f.write(piece, n) != n) return false;

@@ -68,6 +68,7 @@ TEST(GameBinary, HeadlessRunLogsStartUpTakesAScreenshotAndEndsCleanly) {
         GTEST_SKIP() << "the game starts only with its data pack (VELKO_BUILD_DATA)";
     }
     TempFolder folder;
+    std::ofstream("config.ini") << "[Graphic]\nScreenMode=0\n";
     int rc = runGame({"--skip-launcher", "--screenshot-at-frame=100", "--exit-after-frames=300"},
                      "offscreen");
     ASSERT_EQ(rc, 0) << slurp("stderr.txt");

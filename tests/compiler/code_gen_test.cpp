@@ -52,8 +52,8 @@ const CodeCase kCodeCases[] = {
      1, "00 00 04 00 00 1D 13 00 00 00 00 00 00 04 01 00 1C 08 00 04 01 00 1C E9 FF 22"},
     {"declaration as the body of if is a block", "func g(c) { if (c) var x; }\n", 1,
      "01 04 00 1D 0A 00 00 00 00 00 00 04 01 00 22"},
-    {"store into a member array element", "bullet B { var a[2]; func Action() { a[1] = 5; } }\n",
-     1, "00 00 14 00 00 00 00 04 00 00 08 00 00 09 06 03 22"},
+    {"store into a member array element", "bullet B { var a[2]; func Action() { a[1] = 5; } }\n", 1,
+     "00 00 14 00 00 00 00 04 00 00 08 00 00 09 06 03 22"},
     {"local array element", "func g(i) { var a[2]; a[i] += 1; }\n", 1,
      "00 00 00 00 00 00 00 00 00 00 01 04 00 07 05 00 09 02 00 00 04 00 00 0A 01 04 00 07 05 00 "
      "09 06 03 22"},
@@ -67,10 +67,29 @@ const CodeCase kCodeCases[] = {
     {"Wait is wait", "func g() { Wait 2; }\n", 1, "00 00 08 00 00 23 22"},
     {"equality before less-than on one level", "func g(a, b, c) { a == b < c; }\n", 1,
      "01 04 00 01 05 00 0F 01 06 00 11 03 22"},
-    {"call on a typed object", "bullet T { func Action() { } func hit(a) { } }\n"
-     "func g() { var <T> t; t.hit(1); }\n", 3,
+    {"call on a typed object",
+     "bullet T { func Action() { } func hit(a) { } }\n"
+     "func g() { var <T> t; t.hit(1); }\n",
+     3,
      "00 00 00 00 00 00 00 00 00 00 01 04 00 00 00 00 00 00 00 00 00 00 00 00 00 04 00 00 20 02 "
      "00 03 22"},
+    {"a type's function hides a global one",
+     "func hit(a) { }\nbullet B { func hit(a) { } func Action() { hit(1); } }\n", 3,
+     "00 00 00 00 00 01 01 00 00 00 00 00 00 00 00 00 00 00 00 00 04 00 00 20 02 00 03 22"},
+    {"the variable's type is searched first",
+     "bullet T { func Action() { } func hit(a) { } }\n"
+     "bullet B { func hit(a) { } func Action() { var <T> t; t.hit(1); } }\n",
+     4,
+     "00 00 00 00 00 00 00 00 00 00 01 04 00 00 00 00 00 00 00 00 00 00 00 00 00 04 00 00 20 02 "
+     "00 03 22"},
+    {"natives shadow script functions", "func getX() { }\nfunc g() { getX(); }\n", 2,
+     "00 00 00 00 00 01 01 00 1F 16 00 01 03 22"},
+    {"a later variable takes the words of a closed block", "func g() { { var a; } var b; b; }\n", 1,
+     "00 00 00 00 00 04 01 00 00 00 00 00 00 01 04 00 03 22"},
+    {"a constant hides a variable where folding reaches", "const x = 3;\nfunc g() { var x; x; }\n",
+     1, "00 00 00 00 00 00 00 0C 00 00 03 22"},
+    {"a variable is declared before its initialiser", "func g() { var x = x + 1; }\n", 1,
+     "01 04 00 00 00 04 00 00 0A 22"},
 };
 
 TEST(CodeGen, GeneratesTheExpectedBytes) {
@@ -83,9 +102,11 @@ TEST(CodeGen, GeneratesTheExpectedBytes) {
 }
 
 TEST(CodeGen, ContinueDropsBlockWordsAndJumpsToTheStep) {
-    const Result r = compileSource("func g() { for (var i = 0; i < 2; i++) { var a; continue; } }\n");
+    const Result r =
+        compileSource("func g() { for (var i = 0; i < 2; i++) { var a; continue; } }\n");
     ASSERT_GT(r.size, 0) << r.message;
-    // i = 0 | top: i < 2, JZ end | a, DROP 1, JMP step | DROP 1 | step: i++, POP, JMP top | end: POP
+    // i = 0 | top: i < 2, JZ end | a, DROP 1, JMP step | DROP 1 | step: i++, POP, JMP top | end:
+    // POP
     EXPECT_EQ(hex(funcCode(r.image, 1)),
               "00 00 00 00 00 01 04 00 00 00 08 00 00 11 1D 1A 00 00 00 00 00 00 04 01 00 1C 05 00 "
               "04 01 00 01 04 00 18 04 00 03 1C DE FF 03 22");

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "script/compiler/memory_source_provider.h"
 #include "script/compiler/parser.h"
-#include "script/compiler/source_provider.h"
 #include "script/script_image.h"
 
 namespace compiler_test {
@@ -35,7 +35,9 @@ inline Result compileFiles(const Files& files, size_t capacity = Rindel::kMaxIma
     return r;
 }
 
-inline Result compileSource(const std::string& source) { return compileFiles({{"main.rds", source}}); }
+inline Result compileSource(const std::string& source) {
+    return compileFiles({{"main.rds", source}});
+}
 
 inline int32_t s32(const std::vector<uint8_t>& image, int32_t at) {
     return Rindel::readS32(image.data() + at);
@@ -55,7 +57,8 @@ inline Rindel::FuncEntry funcEntry(const std::vector<uint8_t>& image, int i) {
 inline Rindel::BulletTypeRecord typeRecord(const std::vector<uint8_t>& image, int i) {
     Rindel::BulletTypeRecord r;
     const int32_t at = Rindel::typeRecordOffset(i);
-    for (int k = 0; k < Rindel::kTypeNameSize; ++k) r.name[static_cast<size_t>(k)] = static_cast<char>(image[static_cast<size_t>(at + k)]);
+    for (int k = 0; k < Rindel::kTypeNameSize; ++k)
+        r.name[static_cast<size_t>(k)] = static_cast<char>(image[static_cast<size_t>(at + k)]);
     r.varInitOffset = s32(image, at + 32);
     r.varCount = s32(image, at + 36);
     r.finalFunc = s32(image, at + 40);

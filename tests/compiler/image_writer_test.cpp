@@ -16,10 +16,10 @@ TEST(ImageWriter, EmptySourceGivesThe61ByteImage) {
     expected[2] = 's';
     expected[3] = 't';
     expected[4] = 'd';
-    expected[34] = 60;  // varInitOffset
+    expected[34] = 60;                                                      // varInitOffset
     for (int i = 42; i < 46; ++i) expected[static_cast<size_t>(i)] = 0xFF;  // finalFunc -1
-    expected[50] = 1;   // F
-    expected[52] = 60;  // codeOffset
+    expected[50] = 1;                                                       // F
+    expected[52] = 60;                                                      // codeOffset
     expected[60] = 0x22;
     EXPECT_EQ(hex(r.image), hex(expected));
 }
@@ -76,19 +76,21 @@ TEST(ImageWriter, TypeIndicesFollowDeclarationsAndCodeFollowsNames) {
     EXPECT_EQ(s32(r.image, a.varInitOffset + 8), 2048);
     EXPECT_EQ(s32(r.image, a.varInitOffset + 12), 0);
     EXPECT_EQ(funcEntry(r.image, 3).codeOffset, a.varInitOffset + 16 + 7);  // Action before Final
-    EXPECT_EQ(r.image.back(), 0x22);  // std's Action
+    EXPECT_EQ(r.image.back(), 0x22);                                        // std's Action
     EXPECT_EQ(Rindel::ScriptImage::check(r.image.data(), r.image.size()), Rindel::ImageError::None);
 }
 
 TEST(ImageWriter, MemberSizesAndOptionsFoldFromEarlierConstants) {
     const Result r = compileSource(
-        "const N = 2.7;\nbullet B<(-1)> { const M = 3; var a[N]; var b[M] = M; func Action() { } }\n"
+        "const N = 2.7;\nbullet B<(-1)> { const M = 3; var a[N]; var b[M] = M; func Action() { } "
+        "}\n"
         "bullet C<N> { func Action() { new B<1>; new C; } }\n");
     ASSERT_GT(r.size, 0) << r.message;
     EXPECT_EQ(typeRecord(r.image, 1).varCount, 5);
     EXPECT_EQ(s32(r.image, typeRecord(r.image, 1).varInitOffset + 8), 3072);
     // C's default option is the raw 2.7
-    EXPECT_EQ(hex(funcCode(r.image, 2)), "00 00 04 00 00 21 01 00 03 00 CC 0A 00 00 21 02 00 03 22");
+    EXPECT_EQ(hex(funcCode(r.image, 2)),
+              "00 00 04 00 00 21 01 00 03 00 CC 0A 00 00 21 02 00 03 22");
 }
 
 TEST(Files, AddFileRefusesAPathAlreadyListed) {
@@ -100,8 +102,9 @@ TEST(Files, AddFileRefusesAPathAlreadyListed) {
 
 TEST(Files, ImportsAreRelativeToTheImporterAndParsedOnce) {
     const Result r = compileFiles({
-        {"dir/main.rds", "import \"sub/x.rds\"\nimport \"main.rds\"\nimport \"sub/x.rds\"\n"
-                         "bullet M { func Action() { new X<1>; } }\n"},
+        {"dir/main.rds",
+         "import \"sub/x.rds\"\nimport \"main.rds\"\nimport \"sub/x.rds\"\n"
+         "bullet M { func Action() { new X<1>; } }\n"},
         {"dir/sub/x.rds", "import \"y.rds\"\nbullet X { func Action() { } }\n"},
         {"dir/sub/y.rds", "import \"x.rds\"\nbullet Y { func Action() { } }\n"},
         {"sub/x.rds", "this file must not be read\n"},
@@ -122,8 +125,9 @@ TEST(Files, AStringRunsToTheLastQuoteOfItsLine) {
 
 TEST(Files, CompilingTwiceGivesTheSameBytes) {
     Rindel::MemorySourceProvider sources;
-    sources.set("a.rds", "bullet B<1> { var v = 3; func Action(a) { var i; for (i = 0; i < a; i++) "
-                         "{ new B(i); wait 1; } } }\n");
+    sources.set("a.rds",
+                "bullet B<1> { var v = 3; func Action(a) { var i; for (i = 0; i < a; i++) "
+                "{ new B(i); wait 1; } } }\n");
     Rindel::Parser parser(&sources);
     std::vector<uint8_t> first(1000), second(1000);
     parser.addFile("a.rds");
@@ -138,7 +142,8 @@ TEST(Files, CompilingTwiceGivesTheSameBytes) {
 TEST(Files, ManyDeclarationsAreAllKept) {
     // far more than a fixed 200-entry parser stack holds
     std::string source;
-    for (int i = 0; i < 2000; ++i) source += "const C" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    for (int i = 0; i < 2000; ++i)
+        source += "const C" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
     source += "bullet B<C1999> { func Action() { } }\nfunc g() { new B; }\n";
     const Result r = compileSource(source);
     ASSERT_GT(r.size, 0) << r.message;

@@ -28,7 +28,8 @@ const MessageCase kMessages[] = {
     {"func f() { ; }\n", kQuoted + "1: 構文エラー"},
     {"const A = b;\n", kQuoted + "1: const定数を数値にできませんでした"},
     {"bullet std { func Action() { } }\n", kQuoted + "1: そのbullet名はすでに存在します"},
-    {"bullet B { func Action() { } }\nbullet B { }\n", kQuoted + "2: そのbullet名はすでに存在します"},
+    {"bullet B { func Action() { } }\nbullet B { }\n",
+     kQuoted + "2: そのbullet名はすでに存在します"},
     {"bullet B<x> { }\n", kQuoted + "1: デフォルトのオプション値を数値にできませんでした"},
     {"bullet B { var a[x]; }\n", kQuoted + "1: 配列数を数値にできませんでした"},
     {"bullet B { var a = x; }\n", kQuoted + "1: 変数の初期値を数値にできませんでした"},
@@ -42,6 +43,7 @@ const MessageCase kMessages[] = {
     {"func f() { var a[2]; a; }\n", kPlain + "1: aには配列インデックス指定が必要です"},
     {"bullet B { func Action() {\n y; } }\n", kQuoted + "2: yは定義されていません"},
     {"const K = 1;\nfunc f() { return K; }\n", kPlain + "2: Kは定義されていません"},
+    {"func f() { { const K = 2; } K; }\n", kPlain + "1: Kは定義されていません"},
     {"func f() { var o; o.getX(); }\n", kPlain + "1: 変数oは弾タイプではありません"},
     {"func f() { var <Q> o; o.getX(); }\n", kPlain + "1: 変数oのタイプQは存在しません"},
     {"func f() { getX(1); }\n", kPlain + "1: 関数getXと引数の数が一致しません"},
@@ -50,15 +52,18 @@ const MessageCase kMessages[] = {
     {"func f() { nothing(); }\n", kPlain + "1: nothingは関数ではありません"},
     {"func f() { task getX(); }\n", kPlain + "1: getXは関数ではありません"},
     {"func f() { new Q; }\n", kPlain + "1: Qはbulletではありません"},
-    {"bullet Q { func act() { } }\nfunc f() { new Q<1>; }\n", kPlain + "2: Qにfunc Actionが見つかりません"},
+    {"bullet Q { func act() { } }\nfunc f() { new Q<1>; }\n",
+     kPlain + "2: Qにfunc Actionが見つかりません"},
     {"bullet Q { func Action(a) { } }\nfunc f() { new Q<1>; }\n",
      kPlain + "2: bullet Qのfunc Actionの引数の数が一致しません"},
-    {"bullet Q { func Action() { } }\nfunc f() { new Q; }\n", kPlain + "2: オプション値の指定が必要です"},
+    {"bullet Q { func Action() { } }\nfunc f() { new Q; }\n",
+     kPlain + "2: オプション値の指定が必要です"},
     {"bullet Q<(-1)> { func Action() { new Q; } }\n", kQuoted + "1: オプション値の指定が必要です"},
     {"bullet Q { }\n", "func Actionがbullet Qにありません"},
     // mended faults
     {"func f() { }\nfunc f() { }\n", kQuoted + "2: 関数fはすでに定義されています"},
-    {"bullet B { func Action() { } func Action() { } }\n", kQuoted + "1: 関数Actionはすでに定義されています"},
+    {"bullet B { func Action() { } func Action() { } }\n",
+     kQuoted + "1: 関数Actionはすでに定義されています"},
     {"func f() { var a; var a; }\n", kPlain + "1: aはすでに定義されています"},
     {"func f(a, a) { }\n", kPlain + "1: aはすでに定義されています"},
     {"func f() { var a; { const a = 1; } }\n", kPlain + "1: aはすでに定義されています"},
@@ -77,8 +82,10 @@ const MessageCase kMessages[] = {
     {"func f() { var a[0.5]; }\n", kPlain + "1: 配列数が不正です"},
     {"func f() { var a[-2]; }\n", kPlain + "1: 配列数が不正です"},
     {"func f() { 2097152; }\n", kQuoted + "1: 数値が大きすぎます \"2097152\""},
-    {"func f() { 99999999999999999999.5; }\n", kQuoted + "1: 数値が大きすぎます \"99999999999999999999.5\""},
-    {"bullet B { var a[60]; var b[5]; }\n", kQuoted + "1: bullet Bのメンバ変数が64語を超えています"},
+    {"func f() { 99999999999999999999.5; }\n",
+     kQuoted + "1: 数値が大きすぎます \"99999999999999999999.5\""},
+    {"bullet B { var a[60]; var b[5]; }\n",
+     kQuoted + "1: bullet Bのメンバ変数が64語を超えています"},
     {"func f() { var a[32764]; }\n", kPlain + "1: aの位置が16ビットを超えています"},
     {"func f() { while (1) { var a[7000]; } }\n", kPlain + "1: 関数が長すぎます"},
 };
@@ -93,14 +100,15 @@ TEST(Messages, EachErrorHasItsTextLineAndWrapper) {
 }
 
 TEST(Messages, LongestNameAndLiteralAreAccepted) {
-    const Result r = compileSource("func f() { var abcdefghijklmnopqrstuvwxyz01234 = 2097151.999; }\n");
+    const Result r =
+        compileSource("func f() { var abcdefghijklmnopqrstuvwxyz01234 = 2097151.999; }\n");
     ASSERT_GT(r.size, 0) << r.message;
     EXPECT_EQ(s32(r.image, funcEntry(r.image, 1).codeOffset + 1), 2147483646);
 }
 
 TEST(Messages, ErrorsInImportsNestTheWrappers) {
-    const Result r = compileFiles({{"main.rds", "import \"sub/lib.rds\"\n"},
-                                   {"sub/lib.rds", "\n\nbullet }\n"}});
+    const Result r =
+        compileFiles({{"main.rds", "import \"sub/lib.rds\"\n"}, {"sub/lib.rds", "\n\nbullet }\n"}});
     EXPECT_EQ(r.size, -1);
     EXPECT_EQ(r.message, "in \"main.rds\"\nin \"sub/lib.rds\"\n3: 構文エラー");
 }
@@ -117,8 +125,9 @@ TEST(Messages, UnreadableFiles) {
 }
 
 TEST(Messages, MemberFunctionOfAnImportNamesItsOwnFile) {
-    const Result r = compileFiles({{"main.rds", "import \"lib.rds\"\nfunc g() { }\n"},
-                                   {"lib.rds", "func h() { }\nbullet L { func Action() {\n\n q; } }\n"}});
+    const Result r =
+        compileFiles({{"main.rds", "import \"lib.rds\"\nfunc g() { }\n"},
+                      {"lib.rds", "func h() { }\nbullet L { func Action() {\n\n q; } }\n"}});
     EXPECT_EQ(r.message, "in \"lib.rds\"\n4: qは定義されていません");
 }
 

@@ -1,4 +1,4 @@
-// Counts global operator new calls in the test binary, to prove a frame allocates nothing.
+// Counts heap allocations made by the calling thread, to prove a frame allocates nothing.
 #pragma once
 
 #include <cstddef>

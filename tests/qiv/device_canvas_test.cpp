@@ -51,8 +51,7 @@ TEST_F(OnTheDevice, TextBecomesATexturedStripAndTheStatesComeBack) {
     EXPECT_EQ(text.stride, kStrideXyzRhw);
     EXPECT_EQ(text.snapshot.fvf, kFvfXyzRhwDiffuseTex1);
     EXPECT_EQ(text.snapshot.render[static_cast<size_t>(RenderState::alphaBlendEnable)], 1u);
-    EXPECT_EQ(text.snapshot.render[static_cast<size_t>(RenderState::destBlend)],
-              kBlendInvSrcAlpha);
+    EXPECT_EQ(text.snapshot.render[static_cast<size_t>(RenderState::destBlend)], kBlendInvSrcAlpha);
     ASSERT_EQ(text.vertices.size(), 4 * sizeof(Vertex));
     Vertex v[4];
     std::memcpy(v, text.vertices.data(), sizeof v);

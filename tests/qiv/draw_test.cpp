@@ -84,7 +84,8 @@ TEST_F(Drawing, ParentsHideAndFadeTheirChildren) {
     qivDraw();
     int brightest = 0;
     for (int y = 20; y < 84; ++y)
-        for (int x = 20; x < 70; ++x) brightest = std::max(brightest, SoftwareCanvas::red(canvas.at(x, y)));
+        for (int x = 20; x < 70; ++x)
+            brightest = std::max(brightest, SoftwareCanvas::red(canvas.at(x, y)));
     EXPECT_NEAR(brightest, 100, 3) << "white text at alpha 100 over black";
     qivSetAlpha(box, 255);
     qivSetPos(box, 300, 20);

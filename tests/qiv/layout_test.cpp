@@ -155,10 +155,10 @@ TEST(LayoutParser, ReportsTheLineOfTheFirstError) {
 
     qiv::EntryTable table;
     std::string font, error;
-    ASSERT_TRUE(qiv::parseDeclarations(
-        "font \"gothic.ttf\"\nint N -4\nstring S \"a\"\ngroup G x=1 y=-2\n"
-        "text T parent=G w=8 h=8 speed=3",
-        table, font, error))
+    ASSERT_TRUE(
+        qiv::parseDeclarations("font \"gothic.ttf\"\nint N -4\nstring S \"a\"\ngroup G x=1 y=-2\n"
+                               "text T parent=G w=8 h=8 speed=3",
+                               table, font, error))
         << error;
     EXPECT_EQ(font, "gothic.ttf");
     EXPECT_EQ(table.get(table.find("N"))->value, -4);
@@ -186,8 +186,8 @@ TEST(LayoutParser, ReportsTheLineOfTheFirstError) {
         EXPECT_EQ(error, c.error);
     }
     qiv::Layout layout;
-    ASSERT_TRUE(qiv::parseLayout("on N 3 do show G ; hide G\npos G -5 6\nend", table, layout,
-                                 error))
+    ASSERT_TRUE(
+        qiv::parseLayout("on N 3 do show G ; hide G\npos G -5 6\nend", table, layout, error))
         << error;
     ASSERT_EQ(layout.rules.size(), 1u);
     EXPECT_EQ(layout.rules[0].steps.size(), 2u);

@@ -39,10 +39,14 @@ public:
             for (int x = std::max(x0, 0); x < std::min(x1, kWidth); ++x) {
                 uint32_t texel = 0xFFFFFFFFu;
                 if (t) {
-                    const float fu = q.u0 + (q.u1 - q.u0) * (static_cast<float>(x - x0) + 0.5f) / q.w;
-                    const float fv = q.v0 + (q.v1 - q.v0) * (static_cast<float>(y - y0) + 0.5f) / q.h;
-                    const int tx = std::clamp(static_cast<int>(fu * static_cast<float>(t->w)), 0, t->w - 1);
-                    const int ty = std::clamp(static_cast<int>(fv * static_cast<float>(t->h)), 0, t->h - 1);
+                    const float fu =
+                        q.u0 + (q.u1 - q.u0) * (static_cast<float>(x - x0) + 0.5f) / q.w;
+                    const float fv =
+                        q.v0 + (q.v1 - q.v0) * (static_cast<float>(y - y0) + 0.5f) / q.h;
+                    const int tx =
+                        std::clamp(static_cast<int>(fu * static_cast<float>(t->w)), 0, t->w - 1);
+                    const int ty =
+                        std::clamp(static_cast<int>(fv * static_cast<float>(t->h)), 0, t->h - 1);
                     texel = t->pixels[static_cast<size_t>(ty * t->w + tx)];
                 }
                 blend(frame[static_cast<size_t>(y * kWidth + x)], modulate(texel, q.argb));

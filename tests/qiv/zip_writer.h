@@ -73,7 +73,7 @@ private:
         put16(v, 20);               // needed to extract
         put16(v, 0x0800);           // names are UTF-8
         put16(v, m.method);
-        put16(v, 0);  // time
+        put16(v, 0);     // time
         put16(v, 0x21);  // date 1980-01-01
         put32(v, m.crc);
         put32(v, static_cast<uint32_t>(m.bytes.size()));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,16 @@ TEST_F(ReplayFileTest, OffsetOutsideTheFileIsRefused) {
     f.seek(154, SEEK_SET);
     f.writeInt(1 << 30);
     f.close();
+    ASSERT_TRUE(openReplay(&f, folder, 1));
+    EXPECT_TRUE(seekReplayStage(&f, 1));
+    EXPECT_FALSE(seekReplayStage(&f, 2));
+
+    // a damaged running record whose offset cannot take the head's 150 more
+    ASSERT_TRUE(f.open(temp.c_str(), "rb+"));
+    f.seek(4, SEEK_SET);
+    f.writeInt(INT32_MAX);
+    f.close();
+    ASSERT_TRUE(saveReplay(folder, temp, 1, header(), &headers));
     ASSERT_TRUE(openReplay(&f, folder, 1));
     EXPECT_TRUE(seekReplayStage(&f, 1));
     EXPECT_FALSE(seekReplayStage(&f, 2));

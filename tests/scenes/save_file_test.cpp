@@ -107,6 +107,9 @@ TEST_F(SaveFileTest, RecordLayoutIsFixed) {
     EXPECT_EQ(b[142], 0xFE);
     EXPECT_EQ(b[143], 0xFF);
     EXPECT_EQ(PlayRecord::decode(b), r);
+    // a name without its terminator still ends inside its ten bytes
+    std::memset(b + 6, 'Z', 10);
+    EXPECT_STREQ(PlayRecord::decode(b).name, "ZZZZZZZZZ");
 }
 
 TEST_F(SaveFileTest, DamagedFilesGiveDefaultsAndAreKeptAside) {

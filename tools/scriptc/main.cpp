@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%sの書き込みに失敗しました\n", output);
         return 1;
     }
-    const bool written = std::fwrite(image.data(), 1, static_cast<size_t>(size), f) ==
-                         static_cast<size_t>(size);
+    const bool written =
+        std::fwrite(image.data(), 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
     if (std::fclose(f) != 0 || !written) {
         std::fprintf(stderr, "%sの書き込みに失敗しました\n", output);
         std::remove(output);

@@ -20,20 +20,47 @@ constexpr bool isDeclaration(const Node* n) {
 
 // One emitter per node kind, in NodeKind order.
 const std::array<CodeGen::Emitter, kNodeKindCount> CodeGen::kEmitters = {{
-    &CodeGen::constDecl,       &CodeGen::varDecl,        &CodeGen::paramList,
-    &CodeGen::ifStatement,     &CodeGen::forStatement,   &CodeGen::whileStatement,
-    &CodeGen::loopExit,        &CodeGen::loopExit,       &CodeGen::returnStatement,
-    &CodeGen::call,            &CodeGen::newObject,      &CodeGen::thisValue,
-    &CodeGen::waitStatement,   &CodeGen::task,           &CodeGen::exitStatement,
-    &CodeGen::statementList,   &CodeGen::block,          &CodeGen::exprStatement,
-    &CodeGen::argList,         &CodeGen::assign,         &CodeGen::unary,
-    &CodeGen::binary,          &CodeGen::binary,         &CodeGen::binary,
-    &CodeGen::binary,          &CodeGen::binary,         &CodeGen::binary,
-    &CodeGen::binary,          &CodeGen::binary,         &CodeGen::binary,
-    &CodeGen::binary,          &CodeGen::binary,         &CodeGen::binary,
-    &CodeGen::binary,          &CodeGen::step,           &CodeGen::step,
-    &CodeGen::unary,           &CodeGen::unary,          &CodeGen::number,
-    &CodeGen::identifierValue, &CodeGen::nameNode,
+    &CodeGen::constDecl,
+    &CodeGen::varDecl,
+    &CodeGen::paramList,
+    &CodeGen::ifStatement,
+    &CodeGen::forStatement,
+    &CodeGen::whileStatement,
+    &CodeGen::loopExit,
+    &CodeGen::loopExit,
+    &CodeGen::returnStatement,
+    &CodeGen::call,
+    &CodeGen::newObject,
+    &CodeGen::thisValue,
+    &CodeGen::waitStatement,
+    &CodeGen::task,
+    &CodeGen::exitStatement,
+    &CodeGen::statementList,
+    &CodeGen::block,
+    &CodeGen::exprStatement,
+    &CodeGen::argList,
+    &CodeGen::assign,
+    &CodeGen::unary,
+    &CodeGen::binary,
+    &CodeGen::binary,
+    &CodeGen::binary,
+    &CodeGen::binary,
+    &CodeGen::binary,
+    &CodeGen::binary,
+    &CodeGen::binary,
+    &CodeGen::binary,
+    &CodeGen::binary,
+    &CodeGen::binary,
+    &CodeGen::binary,
+    &CodeGen::binary,
+    &CodeGen::binary,
+    &CodeGen::step,
+    &CodeGen::step,
+    &CodeGen::unary,
+    &CodeGen::unary,
+    &CodeGen::number,
+    &CodeGen::identifierValue,
+    &CodeGen::nameNode,
 }};
 
 void FuncInfo::generate(CodeGen& gen) const { gen.function(*this); }
@@ -106,7 +133,8 @@ int CodeGen::countArgs(const Node* args) const {
 
 void CodeGen::checkAssignable(const Node* target, int line) const {
     int32_t unused = 0;
-    if (target->kind != NodeKind::Identifier) throw ParseError("%d: %sには代入できません", line, "");
+    if (target->kind != NodeKind::Identifier)
+        throw ParseError("%d: %sには代入できません", line, "");
     if (parser_.findConst(target->link(0)->name, &unused)) {
         throw ParseError("%d: %sには代入できません", line, target->link(0)->name);
     }
@@ -129,12 +157,28 @@ void CodeGen::identifier(Node* n, Access access) {
     if (local && index == nullptr) {
         const int32_t slot = v->offset + kFrameHeaderWords;
         switch (access) {
-        case Access::Load: op16(Opcode::Load, slot); break;
-        case Access::Store: op16(Opcode::Store, slot); break;
-        case Access::PreInc: op16(Opcode::IncL, slot); op16(Opcode::Load, slot); break;
-        case Access::PreDec: op16(Opcode::DecL, slot); op16(Opcode::Load, slot); break;
-        case Access::PostInc: op16(Opcode::Load, slot); op16(Opcode::IncL, slot); break;
-        case Access::PostDec: op16(Opcode::Load, slot); op16(Opcode::DecL, slot); break;
+            case Access::Load:
+                op16(Opcode::Load, slot);
+                break;
+            case Access::Store:
+                op16(Opcode::Store, slot);
+                break;
+            case Access::PreInc:
+                op16(Opcode::IncL, slot);
+                op16(Opcode::Load, slot);
+                break;
+            case Access::PreDec:
+                op16(Opcode::DecL, slot);
+                op16(Opcode::Load, slot);
+                break;
+            case Access::PostInc:
+                op16(Opcode::Load, slot);
+                op16(Opcode::IncL, slot);
+                break;
+            case Access::PostDec:
+                op16(Opcode::Load, slot);
+                op16(Opcode::DecL, slot);
+                break;
         }
         return;
     }
@@ -147,12 +191,28 @@ void CodeGen::identifier(Node* n, Access access) {
     }
     if (index != nullptr) op(Opcode::Index);
     switch (access) {
-    case Access::Load: op(Opcode::LoadI); break;
-    case Access::Store: op(Opcode::StoreI); break;
-    case Access::PreInc: op(Opcode::IncI); op(Opcode::LoadI); break;
-    case Access::PreDec: op(Opcode::DecI); op(Opcode::LoadI); break;
-    case Access::PostInc: op(Opcode::LoadI); op(Opcode::IncI); break;
-    case Access::PostDec: op(Opcode::LoadI); op(Opcode::DecI); break;
+        case Access::Load:
+            op(Opcode::LoadI);
+            break;
+        case Access::Store:
+            op(Opcode::StoreI);
+            break;
+        case Access::PreInc:
+            op(Opcode::IncI);
+            op(Opcode::LoadI);
+            break;
+        case Access::PreDec:
+            op(Opcode::DecI);
+            op(Opcode::LoadI);
+            break;
+        case Access::PostInc:
+            op(Opcode::LoadI);
+            op(Opcode::IncI);
+            break;
+        case Access::PostDec:
+            op(Opcode::LoadI);
+            op(Opcode::DecI);
+            break;
     }
 }
 
@@ -397,23 +457,25 @@ void CodeGen::assign(Node* n) {
 
 void CodeGen::unary(Node* n) {
     switch (n->kind) {
-    case NodeKind::Not:
-        generate(n->link(0));
-        op(Opcode::Not);
-        break;
-    case NodeKind::Negate:
-        push(0);
-        generate(n->link(0));
-        op(Opcode::Sub);
-        break;
-    default: generate(n->link(0)); break;
+        case NodeKind::Not:
+            generate(n->link(0));
+            op(Opcode::Not);
+            break;
+        case NodeKind::Negate:
+            push(0);
+            generate(n->link(0));
+            op(Opcode::Sub);
+            break;
+        default:
+            generate(n->link(0));
+            break;
     }
 }
 
 void CodeGen::binary(Node* n) {
-    static constexpr Opcode kOps[] = {Opcode::Or,  Opcode::And, Opcode::Eq,  Opcode::Ne, Opcode::Lt,
-                                      Opcode::Le,  Opcode::Gt,  Opcode::Ge,  Opcode::Add, Opcode::Sub,
-                                      Opcode::Mul, Opcode::Div, Opcode::Mod};
+    static constexpr Opcode kOps[] = {
+        Opcode::Or, Opcode::And, Opcode::Eq,  Opcode::Ne,  Opcode::Lt,  Opcode::Le, Opcode::Gt,
+        Opcode::Ge, Opcode::Add, Opcode::Sub, Opcode::Mul, Opcode::Div, Opcode::Mod};
     generate(n->link(0));
     generate(n->link(1));
     op(kOps[static_cast<int>(n->kind) - static_cast<int>(NodeKind::Or)]);

@@ -79,7 +79,7 @@ declarations
     ;
 
 declaration
-    : IMPORT STRING                 { compiler.declareImport(*$2, scanner.line); }
+    : IMPORT STRING                 { compiler.declareImport(*$2); }
     | CONST NAME '=' expr ';'       { compiler.declareConst($2, $4, scanner.line); }
     | bulletHead '{' members '}'    { compiler.endBullet(); }
     | FUNC NAME '(' params ')' '{' statements '}'   { compiler.declareFunc($2, $4, $7, scanner.line); }
@@ -225,9 +225,11 @@ argList
 namespace Rindel {
 
 // A syntax error ends the compile; there is no recovery.
-void BisonParser::error(const std::string&) {
+[[noreturn]] static void reportSyntaxError(const Scanner& scanner) {
     throw ParseError("%d: 構文エラー", scanner.line);
 }
+
+void BisonParser::error(const std::string&) { reportSyntaxError(scanner); }
 
 void yyparse(Parser& compiler, Scanner& scanner) {
     BisonParser parser(compiler, scanner);

@@ -10,20 +10,20 @@ namespace Rindel {
 
 // Numbered as the emitter table expects; Name is never generated.
 enum class NodeKind : uint8_t {
-    ConstDecl,      // name, value
-    VarDecl,        // name, initial value, type name, array size
-    ParamList,      // name, type name, rest
-    If,             // condition, then, else
-    For,            // initialisation, condition, step, body
-    While,          // condition, body
+    ConstDecl,  // name, value
+    VarDecl,    // name, initial value, type name, array size
+    ParamList,  // name, type name, rest
+    If,         // condition, then, else
+    For,        // initialisation, condition, step, body
+    While,      // condition, body
     Continue,
     Break,
-    Return,         // value
-    Call,           // function name, arguments, object
-    New,            // type name, option, arguments
+    Return,  // value
+    Call,    // function name, arguments, object
+    New,     // type name, option, arguments
     This,
-    Wait,           // value
-    Task,           // function name, arguments
+    Wait,  // value
+    Task,  // function name, arguments
     Exit,
     StatementList,  // statement, rest
     Block,          // statement list
@@ -43,14 +43,14 @@ enum class NodeKind : uint8_t {
     Sub,
     Mul,
     Div,
-    Mod,            // left, right
-    Increment,      // operand when postfix, operand when prefix
+    Mod,        // left, right
+    Increment,  // operand when postfix, operand when prefix
     Decrement,
-    Plus,           // operand
-    Negate,         // operand
-    Number,         // value
-    Identifier,     // name, index
-    Name,           // text
+    Plus,        // operand
+    Negate,      // operand
+    Number,      // value
+    Identifier,  // name, index
+    Name,        // text
 };
 
 inline constexpr int kNodeKindCount = 41;
@@ -64,8 +64,8 @@ struct Node {
     int line = 0;
     union {
         std::array<Node*, kNodeLinks> links;
-        int32_t value;                       // Number: raw 22.10
-        char name[kMaxNameLength + 1];       // Name: zero-terminated
+        int32_t value;                  // Number: raw 22.10
+        char name[kMaxNameLength + 1];  // Name: zero-terminated
     };
     const VarInfo* var = nullptr;  // Identifier: the variable code generation found
     Node* nextFree = nullptr;

@@ -19,16 +19,22 @@ Parser::Parser(ISourceProvider* provider) : provider_(provider), nodes_(kNodeCou
         fileProvider_ = std::make_unique<FileSourceProvider>();
         provider_ = fileProvider_.get();
     }
-    for (int i = 0; i < kNativeCount; ++i) natives_.emplace(kNativeTable[static_cast<size_t>(i)].name, i);
+    for (int i = 0; i < kNativeCount; ++i)
+        natives_.emplace(kNativeTable[static_cast<size_t>(i)].name, i);
     reset();
 }
 
 Parser::~Parser() = default;
 
 Node* Parser::newNode(NodeKind kind, int line, Node* a, Node* b, Node* c, Node* d) {
-    if (freeList_ == nullptr) throw ParseError("最大ノード数をオーバーしました");
     Node* n = freeList_;
-    freeList_ = n->nextFree;
+    if (n != nullptr) {
+        freeList_ = n->nextFree;
+    } else if (untouched_ < kNodeCount) {
+        n = &nodes_[static_cast<size_t>(untouched_++)];
+    } else {
+        throw ParseError("最大ノード数をオーバーしました");
+    }
     --freeCount_;
     n->nextFree = nullptr;
     n->kind = kind;
@@ -95,9 +101,10 @@ void Parser::reset() {
     loops_.clear();
     currentType_ = nullptr;
 
+    // every node free again: the untouched tail of the pool counts as free
     freeList_ = nullptr;
-    freeCount_ = 0;
-    for (int i = kNodeCount - 1; i >= 0; --i) freeNode(&nodes_[static_cast<size_t>(i)]);
+    untouched_ = 0;
+    freeCount_ = kNodeCount;
 
     Node* stdName = newName("std", 0);
     beginBullet(stdName, nullptr, 0);
@@ -185,7 +192,8 @@ int Parser::writeImage(uint8_t* out, size_t capacity) {
             if (funcName == "Action") record.actionFunc = f.index;
             if (funcName == "Final") record.finalFunc = f.index;
         }
-        if (record.actionFunc < 0) throw ParseError("func Actionがbullet %sにありません", name.c_str());
+        if (record.actionFunc < 0)
+            throw ParseError("func Actionがbullet %sにありません", name.c_str());
         w.writeTypeRecord(type.index, record);
     }
     currentType_ = nullptr;

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "script/compiler/file_source_provider.h"
 #include "script/compiler/i_parser.h"
 #include "script/compiler/node.h"
 #include "script/compiler/scope.h"
-#include "script/compiler/source_provider.h"
 
 namespace Rindel {
 
@@ -31,8 +31,8 @@ public:
     int addFile(const char* path) override;
 
     // Nodes. An empty pool throws.
-    Node* newNode(NodeKind kind, int line, Node* a = nullptr, Node* b = nullptr,
-                  Node* c = nullptr, Node* d = nullptr);
+    Node* newNode(NodeKind kind, int line, Node* a = nullptr, Node* b = nullptr, Node* c = nullptr,
+                  Node* d = nullptr);
     Node* newBinary(NodeKind kind, Node* left, Node* right, int line);
     Node* newName(const char* text, int line);
     Node* newNumber(int32_t raw, int line);
@@ -42,7 +42,7 @@ public:
     int freeNodeCount() const;
 
     // Declarations made while parsing, in source order.
-    void declareImport(const std::string& path, int line);
+    void declareImport(const std::string& path);
     void declareConst(Node* name, Node* value, int line);
     void beginBullet(Node* name, Node* option, int line);
     void endBullet() { currentType_ = nullptr; }
@@ -106,7 +106,8 @@ private:
     int funcCounter_ = 0;
 
     std::vector<Node> nodes_;
-    Node* freeList_ = nullptr;
+    Node* freeList_ = nullptr;  // freed nodes, most recent first
+    int untouched_ = 0;         // nodes from here on were never handed out since the reset
     int freeCount_ = 0;
 };
 

@@ -26,7 +26,7 @@ public:
     int yylex() override;
 
     int line = 1;
-    Node* node = nullptr;              // NAME and NUMBER
+    Node* node = nullptr;               // NAME and NUMBER
     const std::string* text = nullptr;  // STRING; stays valid while the scanner lives
 
 protected:

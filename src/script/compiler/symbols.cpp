@@ -16,8 +16,7 @@ constexpr int kMaxIndexed = INT16_MAX;
 
 }  // namespace
 
-void Parser::declareImport(const std::string& path, int line) {
-    (void)line;
+void Parser::declareImport(const std::string& path) {
     const int i = addFile(path.c_str());
     if (i >= 0) parseFile(i);
 }
@@ -43,7 +42,8 @@ void Parser::beginBullet(Node* name, Node* option, int line) {
     if (typeCounter_ >= kMaxIndexed) throw ParseError("%d: bullet/funcの数が多すぎます", line);
     int32_t defaultOption = -1;
     if (option != nullptr) {
-        defaultOption = foldedValue(option, "デフォルトのオプション値を数値にできませんでした", line);
+        defaultOption =
+            foldedValue(option, "デフォルトのオプション値を数値にできませんでした", line);
     }
     Scope& type = types_[name->name];
     type.name = name->name;
@@ -206,75 +206,86 @@ void Parser::pushLoop() {
 bool Parser::fold(Node* n) {
     if (n == nullptr) return false;
     switch (n->kind) {
-    case NodeKind::Number: return true;
-    case NodeKind::Identifier: {
-        int32_t v = 0;
-        if (!findConst(n->link(0)->name, &v)) return false;
-        freeNode(n->link(0));
-        n->kind = NodeKind::Number;
-        n->value = v;
-        return true;
-    }
-    case NodeKind::Not:
-    case NodeKind::Plus:
-    case NodeKind::Negate: {
-        Node* a = n->link(0);
-        if (!fold(a)) return false;
-        const int32_t v = a->value;
-        freeNode(a);
-        const NodeKind kind = n->kind;
-        n->kind = NodeKind::Number;
-        n->value = kind == NodeKind::Not ? (v == 0 ? 1 : 0) : kind == NodeKind::Negate ? fxm::neg(v) : v;
-        return true;
-    }
-    case NodeKind::Add:
-    case NodeKind::Sub:
-    case NodeKind::Mul:
-    case NodeKind::Div: {
-        Node* a = n->link(0);
-        Node* b = n->link(1);
-        const bool left = fold(a);
-        const bool right = fold(b);
-        if (!left || !right) return false;
-        int32_t v = 0;
-        switch (n->kind) {
-        case NodeKind::Add: v = fxm::add(a->value, b->value); break;
-        case NodeKind::Sub: v = fxm::sub(a->value, b->value); break;
-        case NodeKind::Mul: v = fxm::mul(a->value, b->value); break;
+        case NodeKind::Number:
+            return true;
+        case NodeKind::Identifier: {
+            int32_t v = 0;
+            if (!findConst(n->link(0)->name, &v)) return false;
+            freeNode(n->link(0));
+            n->kind = NodeKind::Number;
+            n->value = v;
+            return true;
+        }
+        case NodeKind::Not:
+        case NodeKind::Plus:
+        case NodeKind::Negate: {
+            Node* a = n->link(0);
+            if (!fold(a)) return false;
+            const int32_t v = a->value;
+            freeNode(a);
+            const NodeKind kind = n->kind;
+            n->kind = NodeKind::Number;
+            n->value = kind == NodeKind::Not      ? (v == 0 ? 1 : 0)
+                       : kind == NodeKind::Negate ? fxm::neg(v)
+                                                  : v;
+            return true;
+        }
+        case NodeKind::Add:
+        case NodeKind::Sub:
+        case NodeKind::Mul:
+        case NodeKind::Div: {
+            Node* a = n->link(0);
+            Node* b = n->link(1);
+            const bool left = fold(a);
+            const bool right = fold(b);
+            if (!left || !right) return false;
+            int32_t v = 0;
+            switch (n->kind) {
+                case NodeKind::Add:
+                    v = fxm::add(a->value, b->value);
+                    break;
+                case NodeKind::Sub:
+                    v = fxm::sub(a->value, b->value);
+                    break;
+                case NodeKind::Mul:
+                    v = fxm::mul(a->value, b->value);
+                    break;
+                default:
+                    if (b->value == 0) throw ParseError("%d: 0で除算しています", n->line);
+                    v = fxm::div(a->value, b->value);
+                    break;
+            }
+            freeNode(a);
+            freeNode(b);
+            n->kind = NodeKind::Number;
+            n->value = v;
+            return true;
+        }
+        case NodeKind::Assign: {
+            const Node* target = n->link(0);
+            int32_t unused = 0;
+            if (target->kind != NodeKind::Identifier || findConst(target->link(0)->name, &unused)) {
+                const char* name =
+                    target->kind == NodeKind::Identifier ? target->link(0)->name : "";
+                throw ParseError("%d: %sには代入できません", n->line, name);
+            }
+            fold(n->link(1));
+            return false;
+        }
+        case NodeKind::Or:
+        case NodeKind::And:
+        case NodeKind::Eq:
+        case NodeKind::Ne:
+        case NodeKind::Lt:
+        case NodeKind::Le:
+        case NodeKind::Gt:
+        case NodeKind::Ge:
+        case NodeKind::Mod:
+            fold(n->link(0));
+            fold(n->link(1));
+            return false;
         default:
-            if (b->value == 0) throw ParseError("%d: 0で除算しています", n->line);
-            v = fxm::div(a->value, b->value);
-            break;
-        }
-        freeNode(a);
-        freeNode(b);
-        n->kind = NodeKind::Number;
-        n->value = v;
-        return true;
-    }
-    case NodeKind::Assign: {
-        const Node* target = n->link(0);
-        int32_t unused = 0;
-        if (target->kind != NodeKind::Identifier || findConst(target->link(0)->name, &unused)) {
-            const char* name = target->kind == NodeKind::Identifier ? target->link(0)->name : "";
-            throw ParseError("%d: %sには代入できません", n->line, name);
-        }
-        fold(n->link(1));
-        return false;
-    }
-    case NodeKind::Or:
-    case NodeKind::And:
-    case NodeKind::Eq:
-    case NodeKind::Ne:
-    case NodeKind::Lt:
-    case NodeKind::Le:
-    case NodeKind::Gt:
-    case NodeKind::Ge:
-    case NodeKind::Mod:
-        fold(n->link(0));
-        fold(n->link(1));
-        return false;
-    default: return false;
+            return false;
     }
 }
 

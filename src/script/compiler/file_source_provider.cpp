@@ -1,4 +1,4 @@
-#include "script/compiler/source_provider.h"
+#include "script/compiler/file_source_provider.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,13 +14,6 @@ bool FileSourceProvider::read(const std::string& path, std::string* text) {
     if (!in) return false;
     text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
-}
-
-bool MemorySourceProvider::read(const std::string& path, std::string* text) {
-    const auto it = files_.find(path);
-    if (it == files_.end()) return false;
-    *text = it->second;
-    return true;
 }
 
 }  // namespace Rindel

@@ -1,0 +1,67 @@
+// A recording script host for round trips of compiled programs.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/fixed.h"
+#include "script/i_controller.h"
+#include "script/i_script_host.h"
+#include "script/natives.h"
+
+namespace compiler_test {
+
+using Rindel::Native;
+
+// A field object reduced to a position and a log of the natives it was asked for. x is kept in
+// screen coordinates; like the game's objects it mirrors x for side 1.
+class RecordingHost final : public IScriptHost {
+public:
+    RecordingHost(std::string name, int side, std::vector<std::string>* log)
+        : name_(std::move(name)), side_(side), log_(log) {}
+
+    void setController(Rindel::IController* c) override { controller_ = c; }
+    Rindel::IController* controller() const override { return controller_; }
+    IScriptHost* createChild(int row) override {
+        children.push_back(std::make_unique<RecordingHost>(
+            name_ + "." + std::to_string(children.size()), side_, log_));
+        children.back()->option = row;
+        children.back()->x = x;
+        return children.back().get();
+    }
+    Fixed callNative(int index, const Fixed* args) override {
+        const int argc = Rindel::nativeArgCount(index);
+        std::string line =
+            name_ + " " + std::string(Rindel::kNativeTable[static_cast<size_t>(index)].name) + "(";
+        for (int i = 0; i < argc; ++i) line += (i ? "," : "") + std::to_string(args[i].raw);
+        if (index != static_cast<int>(Native::GetX)) log_->push_back(line + ")");
+        switch (static_cast<Native>(index)) {
+            case Native::GetX:
+                return Fixed::fromRaw(side_ == 1 ? fxm::sub(640 * 1024, x) : x);
+            case Native::MoveTo:
+                if (args[0].toInt() == 0)
+                    x = side_ == 1 ? fxm::sub(640 * 1024, args[1].raw) : args[1].raw;
+                return Fixed::fromInt(args[0].toInt());
+            case Native::Shoot:
+                return args[2];
+            default:
+                return Fixed{};
+        }
+    }
+    void onCall() override {}
+    void onReturn() override {}
+    bool isGone() const override { return false; }
+
+    int option = -1;
+    int32_t x = 0;
+    std::vector<std::unique_ptr<RecordingHost>> children;
+
+private:
+    std::string name_;
+    int side_;
+    std::vector<std::string>* log_;
+    Rindel::IController* controller_ = nullptr;
+};
+
+}  // namespace compiler_test
