@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr const char* kHintNames[] = {"txtHint1", "txtHint2", "Hint1", "Hint2", "HintBack1",
-                                      "HintBack2"};
+constexpr const char* kHintNames[] = {"txtHint1", "txtHint2",  "Hint1",
+                                      "Hint2",    "HintBack1", "HintBack2"};
 constexpr const char* kMenuLayerNames[] = {"layMenu0", "layMenu1", "layMenu2", "layMenu3",
                                            "layMenu4"};
 
@@ -293,8 +293,8 @@ int Velko::loadFile(const char* name) {
 
 void Velko::loadTexture(const char* name, std::unique_ptr<Texture>& out) {
     int n = loadFile(name);
-    RenderResult r = textureFromPng(*device(), fileBuffer_.get(), static_cast<size_t>(n),
-                                    textureFormat(), out);
+    RenderResult r =
+        textureFromPng(*device(), fileBuffer_.get(), static_cast<size_t>(n), textureFormat(), out);
     if (failed(r) || out == nullptr) {
         throw GameError("%sからのテクスチャ作成に失敗しました\n%s", name, resultName(r));
     }
@@ -313,11 +313,12 @@ void Velko::loadImageInto(Texture* texture, const Rect& rect, const char* name) 
     int n = loadFile(name);
     const auto size = static_cast<size_t>(n);
     if (texture == nullptr) {
-        throw GameError("%sのロードに失敗しました\n%s", name, resultName(RenderResult::invalidCall));
+        throw GameError("%sのロードに失敗しました\n%s", name,
+                        resultName(RenderResult::invalidCall));
     }
     if (rect.width() >= 1024 && rect.height() >= 1024) {
-        RenderResult r =
-            loadPngInto(*texture, 0, 0, texture->width(), texture->height(), fileBuffer_.get(), size);
+        RenderResult r = loadPngInto(*texture, 0, 0, texture->width(), texture->height(),
+                                     fileBuffer_.get(), size);
         if (failed(r)) {
             throw GameError("%sのロードに失敗しました\n%s", name, resultName(r));
         }

@@ -13,8 +13,8 @@
 struct ObjectTypeRecord {
     static constexpr int kSize = 60;
 
-    UvRect uv;             // first animation frame, already in texture coordinates
-    int32_t width;         // sprite size in pixels when the type is set
+    UvRect uv;      // first animation frame, already in texture coordinates
+    int32_t width;  // sprite size in pixels when the type is set
     int32_t height;
     int32_t rotationMode;  // 0 axis-aligned, 1 faces by heading and spins, 2 turned to heading
     Fixed hitFactor;       // hit radius = width x factor; 0: no hit box

@@ -69,8 +69,8 @@ inline std::vector<uint8_t> pngBytes(int w, int h) {
     image.height = h;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            image.pixels.push_back(0xFF000000u | ((static_cast<uint32_t>(x) << 12) ^
-                                                  static_cast<uint32_t>(y)));
+            image.pixels.push_back(0xFF000000u |
+                                   ((static_cast<uint32_t>(x) << 12) ^ static_cast<uint32_t>(y)));
         }
     }
     std::string path = "fake_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
@@ -132,7 +132,9 @@ public:
         ++soundsMade;
         return handleOf(name);
     }
-    void load(int handle, const char* name) override { log.add("load " + names[handle] + " " + name); }
+    void load(int handle, const char* name) override {
+        log.add("load " + names[handle] + " " + name);
+    }
     void play(int handle) override { log.add("play " + names[handle]); }
     void stop(int handle) override { log.add("stop " + names[handle]); }
     void setPan(int handle, int pan) override { note("pan", handle, pan); }

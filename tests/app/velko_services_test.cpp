@@ -105,9 +105,9 @@ TEST(VelkoServices, SoundsKeepTheirLastPanAndOnlyOneToSixtyNinePlay) {
     rig.app.playSound(0, 0);
     rig.app.playSound(70, 10);
     rig.app.playSound(-1, 0);
-    EXPECT_EQ(rig.log.snapshot(), (std::vector<std::string>{"pan 05.wav -80", "play 05.wav",
-                                                            "play 05.wav", "pan 69.wav 80",
-                                                            "play 69.wav"}));
+    EXPECT_EQ(rig.log.snapshot(),
+              (std::vector<std::string>{"pan 05.wav -80", "play 05.wav", "play 05.wav",
+                                        "pan 69.wav 80", "play 69.wav"}));
     rig.log.clear();
     rig.app.loadBgm("bgm03.ogg");
     rig.app.playBgm();
@@ -130,9 +130,9 @@ TEST(VelkoServices, HintLinesAreClearedThenPutShownAndFadedWithTheirBackings) {
     EXPECT_EQ(rig.log.snapshot(),
               (std::vector<std::string>{
                   "clear txtHint1", "put txtHint1 残り3", "clear txtHint2", "put txtHint2 説明",
-                  "visible Hint2 1", "visible HintBack2 1", "alpha Hint1 200",
-                  "alpha HintBack1 75", "alpha Hint2 255", "alpha HintBack2 96",
-                  "updateObject txtHint1", "updateObject txtHint2"}));
+                  "visible Hint2 1", "visible HintBack2 1", "alpha Hint1 200", "alpha HintBack1 75",
+                  "alpha Hint2 255", "alpha HintBack2 96", "updateObject txtHint1",
+                  "updateObject txtHint2"}));
     // a hint past the buffer loses whole characters only
     rig.log.clear();
     std::string longText;

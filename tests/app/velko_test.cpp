@@ -13,13 +13,13 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> startUpOrder() {
-    std::vector<std::string> order = {"device created", "device reset", "input context",
-                                      "qiv init stg00.dat", "qiv change start",
-                                      "loadFile bullet.dat", "loadFile sprite.png",
-                                      "loadFile font.png", "loadFile tachigra.png",
-                                      "loadFile backLoading.png"};
-    for (const char* name : {"txtHint1", "txtHint2", "Hint1", "Hint2", "HintBack1", "HintBack2",
-                             "BGM"}) {
+    std::vector<std::string> order = {"device created",        "device reset",
+                                      "input context",         "qiv init stg00.dat",
+                                      "qiv change start",      "loadFile bullet.dat",
+                                      "loadFile sprite.png",   "loadFile font.png",
+                                      "loadFile tachigra.png", "loadFile backLoading.png"};
+    for (const char* name :
+         {"txtHint1", "txtHint2", "Hint1", "Hint2", "HintBack1", "HintBack2", "BGM"}) {
         order.push_back(std::string("getVar ") + name);
     }
     order.insert(order.end(), {"volume BGM 33", "getVar bgmVolume", "setInt bgmVolume 33",
@@ -170,9 +170,16 @@ TEST(Velko, ASceneChangeHappensAtTheNextUpdateNeverInsideTheScenesOwn) {
     EXPECT_EQ(events.back(), "scene 0 draw");
 
     rig.log.clear();
+    auto* device = rig.provider.last;
+    size_t drawsBefore = device->callsOf(RecordedCall::Kind::drawIndexedPrimitiveUp).size() +
+                         device->callsOf(RecordedCall::Kind::drawPrimitiveUp).size();
     app.update();
-    expectInOrder(rig.log,
-                  {"scene 0 deleted", "create scene 1 on worker", "scene 1 reset", "scene 1 update"});
+    // without the wipe the loading frames draw nothing: the old picture stays
+    EXPECT_EQ(device->callsOf(RecordedCall::Kind::drawIndexedPrimitiveUp).size() +
+                  device->callsOf(RecordedCall::Kind::drawPrimitiveUp).size(),
+              drawsBefore);
+    expectInOrder(rig.log, {"scene 0 deleted", "create scene 1 on worker", "scene 1 reset",
+                            "scene 1 update"});
     EXPECT_FALSE(app.loadPending());
     EXPECT_EQ(rig.log.index("scene 0 update"), -1);
     app.shutdown();

@@ -58,8 +58,7 @@ int runGame(const fs::path& folder, const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -121,9 +120,9 @@ protected:
 // screen is black again from update 1201; the title would be asked for at update 1262.
 TEST_F(OpeningRun, PlaysTheOpeningAndClosingTheWindowWritesTheSave) {
     fs::path dir = artefactFolder("opening");
-    int rc = runGame(dir, {"--skip-launcher", "--shot=80:opening_logo.png",
-                           "--shot=422:opening_text.png", "--shot=1212:opening_dark.png",
-                           "--frames=1230"});
+    int rc = runGame(
+        dir, {"--skip-launcher", "--shot=80:opening_logo.png", "--shot=422:opening_text.png",
+              "--shot=1212:opening_dark.png", "--frames=1230"});
     ASSERT_EQ(rc, 0) << slurp(dir / "stderr.txt");
     std::string log = slurp(dir / "log.txt");
     EXPECT_EQ(log.find("失敗"), std::string::npos) << log;
@@ -134,10 +133,9 @@ TEST_F(OpeningRun, PlaysTheOpeningAndClosingTheWindowWritesTheSave) {
     // the logo on black
     Image logo = readPng(dir / "opening_logo.png");
     ASSERT_EQ(logo.width, 640);
-    EXPECT_LT(meanDifference(logo, 176, 208, 320, 80,
-                             [&](int x, int y) {
-                                 return over(picture.at(x - 176, 512 + y - 208), kBlack);
-                             }),
+    EXPECT_LT(meanDifference(
+                  logo, 176, 208, 320, 80,
+                  [&](int x, int y) { return over(picture.at(x - 176, 512 + y - 208), kBlack); }),
               3.0);
     EXPECT_LT(meanDifference(logo, 0, 0, 640, 200, [](int, int) { return kBlack; }), 0.5);
     EXPECT_LT(meanDifference(logo, 0, 300, 640, 180, [](int, int) { return kBlack; }), 0.5);
@@ -167,7 +165,8 @@ TEST_F(OpeningRun, TheTitleNotYetBuiltEndsTheGameThroughTheErrorPath) {
     int rc = runGame(dir, {"--skip-launcher", "--frames=1400"});
     EXPECT_EQ(rc, 0);
     std::string log = slurp(dir / "log.txt");
-    EXPECT_NE(log.find("\nシーン1（タイトル）はまだ作られていません。\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nシーン1（タイトル）はまだ作られていません。\n"), std::string::npos)
+        << log;
     EXPECT_NE(slurp(dir / "stderr.txt").find("Game Error"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "Velko.dat"));
 }

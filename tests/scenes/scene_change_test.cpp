@@ -20,7 +20,8 @@ TileLook look(const SceneChange& wipe, int column, int row) {
 
 void expectColumnsAt(const SceneChange& wipe, int step, bool covering) {
     for (int c = 0; c < SceneChange::kColumns; ++c) {
-        int level = covering ? SceneChange::coverLevel(step, c) : SceneChange::uncoverLevel(step, c);
+        int level =
+            covering ? SceneChange::coverLevel(step, c) : SceneChange::uncoverLevel(step, c);
         for (int r : {0, SceneChange::kRows - 1}) {
             TileLook l = look(wipe, c, r);
             ASSERT_EQ(l.side, level * 40 / 30) << "step " << step << " column " << c;
@@ -47,9 +48,9 @@ TEST(SceneChange, ColumnLevelsFollowTheStepWithTheRightColumnFirst) {
         int uncover;
     };
     const Case cases[] = {
-        {1, 15, 0, 30},  {2, 15, 0, 30},   {3, 15, 1, 29},  {17, 15, 15, 15}, {17, 8, 1, 29},
-        {17, 7, 0, 30},  {32, 15, 30, 0},  {32, 0, 0, 30},  {33, 0, 1, 29},   {62, 0, 30, 0},
-        {62, 15, 30, 0}, {40, 4, 16, 14},
+        {1, 15, 0, 30}, {2, 15, 0, 30}, {3, 15, 1, 29},  {17, 15, 15, 15},
+        {17, 8, 1, 29}, {17, 7, 0, 30}, {32, 15, 30, 0}, {32, 0, 0, 30},
+        {33, 0, 1, 29}, {62, 0, 30, 0}, {62, 15, 30, 0}, {40, 4, 16, 14},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SceneChange::coverLevel(c.step, c.column), c.cover) << c.step << "/" << c.column;
