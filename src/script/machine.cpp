@@ -35,8 +35,8 @@ Machine::Machine(int threadCount, int controllerCount)
     threads_.reserve(static_cast<size_t>(threadCount));
     idle_.init(static_cast<size_t>(std::max(threadCount, 1)));
     for (int i = 0; i < threadCount; ++i) {
-        threads_.push_back(std::make_unique<ScriptThread>(this));
-        idle_.pushBack(threads_.back().get());
+        threads_.emplace_back(this);
+        idle_.pushBack(&threads_.back());
     }
     controllers_.reserve(static_cast<size_t>(controllerCount));
     free_.init(static_cast<size_t>(std::max(controllerCount, 1)));
@@ -50,6 +50,7 @@ Machine::~Machine() { reset(); }
 void Machine::reset() {
     ++epoch_;
     image_.close();
+    decoded_.clear();
     types_.clear();
     funcs_.clear();
     names_.clear();
@@ -83,6 +84,7 @@ bool Machine::load(const uint8_t* image, size_t size) {
     for (int i = 0; i < image_.funcCount(); ++i) {
         funcs_[static_cast<size_t>(i)] = image_.funcEntry(i);
     }
+    decoded_.build(image_, funcs_, types_);
     return true;
 }
 

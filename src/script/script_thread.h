@@ -32,7 +32,9 @@ enum class ScriptFault : uint8_t {
 
 const char* scriptFaultText(ScriptFault f);
 
-class ScriptThread {
+// One cache line holds what a step that only counts down reads: the header, the flag word and
+// the root frame's host word.
+class alignas(64) ScriptThread {
 public:
     explicit ScriptThread(Machine* machine) : machine_(machine) {}
 
@@ -41,8 +43,9 @@ public:
     void start(int32_t hostWord, const FuncEntry& func, const Fixed* args, int argCount,
                bool runAfterGone);
     // One frame's worth: the gone check, the countdown, then code until it waits or ends.
-    // Returns true when the thread has ended.
-    bool run();
+    // Returns true when the thread has ended. Defined in machine.h, inline, so the scheduler
+    // counts waits down without a call.
+    inline bool run();
 
     bool ended() const { return pc_ == 0; }
     int32_t selfWord() const { return stack_[static_cast<size_t>(fp_ + 1)].raw; }
@@ -60,15 +63,15 @@ private:
     bool execute();
     bool fault(ScriptFault f);
 
-    // Hot fields first, so a step touches the header and the first frame in two cache lines.
+    // Hot fields first: with the stack right behind them, words 0 and 1 share their line.
     int32_t pc_ = 0;  // offset into the image; offset 0 is the header, never code
     int32_t sp_ = 0;
     int32_t fp_ = 0;
     int32_t wait_ = 0;
-    Machine* machine_;
     // The machine's running list, in start order.
     ScriptThread* prev_ = nullptr;
     ScriptThread* next_ = nullptr;
+    Machine* machine_;
     Fixed* addr_ = nullptr;
     Fixed* addrBlock_ = nullptr;  // the 64-word block addr_ must stay in
     std::array<Fixed, kStackWords> stack_{};
