@@ -168,11 +168,37 @@ void Machine::unlinkRunning(ScriptThread* t) {
     --runningCount_;
 }
 
+namespace {
+
+// A hint only: nothing is read through the address, so a stale one does no harm.
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+}  // namespace
+
+void Machine::prefetchAhead(const ScriptThread* t) const {
+    // The thread after next: its header line and the line of its first frame's words. The next
+    // one was fetched a step ago, so its host can be looked up and fetched now.
+    const ScriptThread* next = t->next_;
+    if (next == nullptr) return;
+    if (const ScriptThread* after = next->next_; after != nullptr) {
+        prefetch(after);
+        prefetch(after->stack_.data() + kFrameHeaderWords);
+    }
+    prefetch(hosts_.find(next->stack_[static_cast<size_t>(next->fp_ + 1) & (kStackWords - 1)].raw));
+}
+
 void Machine::update() {
     updateSpent_ = 0;
     ScriptThread* t = runHead_;
     const uint32_t epoch = epoch_;
     while (t != nullptr && updateSpent_ < updateBudget_) {
+        prefetchAhead(t);
         const bool ended = t->run();
         if (epoch_ != epoch) return;  // a native reset or reloaded the machine
         // Read after the step: threads it started were linked behind it.

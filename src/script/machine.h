@@ -113,6 +113,7 @@ private:
         size_t count_ = 0;
     };
 
+    void prefetchAhead(const ScriptThread* t) const;
     void linkRunning(ScriptThread* t);
     void unlinkRunning(ScriptThread* t);
 
