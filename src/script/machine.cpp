@@ -188,9 +188,10 @@ void Machine::prefetchAhead(const ScriptThread* t) const {
     if (next == nullptr) return;
     if (const ScriptThread* after = next->next_; after != nullptr) {
         prefetch(after);
-        prefetch(after->stack_.data() + kFrameHeaderWords);
+        prefetch(after->stack_.data());
     }
     prefetch(hosts_.find(next->stack_[static_cast<size_t>(next->fp_ + 1) & (kStackWords - 1)].raw));
+    prefetch(next->membersHint_);
 }
 
 void Machine::update() {

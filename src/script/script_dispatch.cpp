@@ -164,6 +164,7 @@ bool ScriptThread::execute() {
             IController* c = m.resolve(word)->controller();
             members = c != nullptr ? c->varSlot(0) : nullptr;
             membersWord = word;
+            membersHint_ = members;
         }
         if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController);
         if (n < 0 || n >= kMemberWords) RINDEL_FAIL(ScriptFault::BadSlot);

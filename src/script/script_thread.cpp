@@ -51,6 +51,7 @@ void ScriptThread::start(int32_t hostWord, const FuncEntry& func, const Fixed* a
     stack_.fill(Fixed{});
     addr_ = nullptr;
     addrBlock_ = nullptr;
+    membersHint_ = nullptr;
     stack_[0] = Fixed::fromRaw(runAfterGone ? 1 : 0);
     stack_[1] = Fixed::fromRaw(hostWord);
     // Words 2 and 3 stay 0: no return position, caller's fp 0.

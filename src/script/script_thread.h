@@ -32,8 +32,6 @@ enum class ScriptFault : uint8_t {
 
 const char* scriptFaultText(ScriptFault f);
 
-// One cache line holds what a step that only counts down reads: the header, the flag word and
-// the root frame's host word.
 class alignas(64) ScriptThread {
 public:
     explicit ScriptThread(Machine* machine) : machine_(machine) {}
@@ -63,7 +61,8 @@ private:
     bool execute();
     bool fault(ScriptFault f);
 
-    // Hot fields first: with the stack right behind them, words 0 and 1 share their line.
+    // Line 0 holds what the scheduler reads of a thread ahead of it; the stack starts on line 1,
+    // with the flag word, the root frame's host word and the first frame's words.
     int32_t pc_ = 0;  // offset into the image; offset 0 is the header, never code
     int32_t sp_ = 0;
     int32_t fp_ = 0;
@@ -72,6 +71,8 @@ private:
     ScriptThread* prev_ = nullptr;
     ScriptThread* next_ = nullptr;
     Machine* machine_;
+    // The member block the last step used: only fetched ahead of time, never trusted.
+    const Fixed* membersHint_ = nullptr;
     Fixed* addr_ = nullptr;
     Fixed* addrBlock_ = nullptr;  // the 64-word block addr_ must stay in
     std::array<Fixed, kStackWords> stack_{};
