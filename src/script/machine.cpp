@@ -182,16 +182,16 @@ inline void prefetch(const void* p) {
 }  // namespace
 
 void Machine::prefetchAhead(const ScriptThread* t) const {
-    // The thread after next: its header line and the line of its first frame's words. The next
-    // one was fetched a step ago, so its host can be looked up and fetched now.
+    // The thread after next: its line 0. The next one's line 0 was fetched a step ago, so its
+    // host, its member block and, when it will run code, its stack can be fetched now.
     const ScriptThread* next = t->next_;
     if (next == nullptr) return;
-    if (const ScriptThread* after = next->next_; after != nullptr) {
-        prefetch(after);
-        prefetch(after->stack_.data());
+    if (next->next_ != nullptr) prefetch(next->next_);
+    prefetch(hosts_.find(next->selfWord_));
+    if (next->wait_ == 0 || next->wait_ == 1) {
+        prefetch(next->stack_.data());
+        prefetch(next->membersHint_);
     }
-    prefetch(hosts_.find(next->stack_[static_cast<size_t>(next->fp_ + 1) & (kStackWords - 1)].raw));
-    prefetch(next->membersHint_);
 }
 
 void Machine::update() {

@@ -145,8 +145,7 @@ private:
 
 bool ScriptThread::run() {
     if (pc_ == 0) return true;
-    if (stack_[0].raw == 0 &&
-        machine_->resolve(stack_[static_cast<size_t>(fp_ + 1)].raw)->isGone()) {
+    if (!runsAfterGone_ && machine_->resolve(selfWord_)->isGone()) {
         pc_ = 0;
         return true;
     }

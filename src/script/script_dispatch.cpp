@@ -345,6 +345,7 @@ stop:
     fp_ = static_cast<int32_t>(fp);
     addr_ = addr;
     addrBlock_ = block;
+    noteFrame();
     m.chargeInstructions(budget - left);
     if (why != ScriptFault::None) return fault(why);
     return pc_ == 0;

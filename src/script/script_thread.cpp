@@ -60,6 +60,7 @@ void ScriptThread::start(int32_t hostWord, const FuncEntry& func, const Fixed* a
     std::copy(args, args + copied, stack_.begin() + kFrameHeaderWords);
     sp_ = kFrameHeaderWords + params;
     fp_ = 0;
+    noteFrame();
     machine_->resolve(hostWord)->onCall();
 }
 

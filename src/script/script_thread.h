@@ -61,8 +61,14 @@ private:
     bool execute();
     bool fault(ScriptFault f);
 
-    // Line 0 holds what the scheduler reads of a thread ahead of it; the stack starts on line 1,
-    // with the flag word, the root frame's host word and the first frame's words.
+    // Copies of what the scheduler checks, kept on line 0 with the header.
+    void noteFrame() {
+        runsAfterGone_ = stack_[0].raw != 0;
+        selfWord_ = stack_[static_cast<size_t>(fp_ + 1)].raw;
+    }
+
+    // Line 0 holds all a step that only counts down reads, and what the scheduler reads of a
+    // thread ahead of it; the stack starts on line 1.
     int32_t pc_ = 0;  // offset into the image; offset 0 is the header, never code
     int32_t sp_ = 0;
     int32_t fp_ = 0;
@@ -73,9 +79,12 @@ private:
     Machine* machine_;
     // The member block the last step used: only fetched ahead of time, never trusted.
     const Fixed* membersHint_ = nullptr;
+    // Words 0 and fp + 1 as the last step left them; only start and execute write the stack.
+    int32_t selfWord_ = 0;
+    bool runsAfterGone_ = false;
+    alignas(64) std::array<Fixed, kStackWords> stack_{};
     Fixed* addr_ = nullptr;
     Fixed* addrBlock_ = nullptr;  // the 64-word block addr_ must stay in
-    std::array<Fixed, kStackWords> stack_{};
 };
 
 }  // namespace Rindel
