@@ -182,12 +182,12 @@ inline void prefetch(const void* p) {
 }  // namespace
 
 void Machine::prefetchAhead(const ScriptThread* t) const {
-    // The thread after next: its line 0. The next one's line 0 was fetched a step ago, so its
-    // host, its member block and, when it will run code, its stack can be fetched now.
+    // The thread after next: its line 0. The next one's line 0 was fetched a step ago, so when
+    // it will run code its stack and member block can be fetched now. Hosts are left alone: a
+    // lookup here costs more than their lines, which are small and stay cached.
     const ScriptThread* next = t->next_;
     if (next == nullptr) return;
     if (next->next_ != nullptr) prefetch(next->next_);
-    prefetch(hosts_.find(next->selfWord_));
     if (next->wait_ == 0 || next->wait_ == 1) {
         prefetch(next->stack_.data());
         prefetch(next->membersHint_);
