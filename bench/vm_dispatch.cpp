@@ -156,6 +156,14 @@ Asm waitOneFrame() {
     return a;
 }
 
+// Action: forever { wait frames; }   The bare cost of the scheduler and of a resume.
+Asm waitOnly(int frames) {
+    Asm a;
+    const int top = a.here();
+    a.push(frames * kOne).op(Opcode::Wait).jumpTo(Opcode::Jmp, top);
+    return a;
+}
+
 // Spawner: forever { for (i = 0; i < 100; i++) new Child<1>; wait 1; }   Child: wait 3;
 Asm spawner(int childType) {
     Asm a;
@@ -218,6 +226,15 @@ void rindelDispatch(benchmark::State& state) {
 
 void rindelWaitOneFrame(benchmark::State& state) {
     RindelRig r({{0, waitOneFrame()}});
+    for (int i = 0; i < kThreads; ++i) r.machine.startByIndex(&r.hosts[static_cast<size_t>(i)], 1);
+    for (auto _ : state) r.machine.update();
+    state.SetItemsProcessed(state.iterations() * kThreads);
+}
+
+// 4096 threads that only wait: one frame (each step resumes and waits again) or five (four
+// steps in five only count down).
+void rindelWaitOnly(benchmark::State& state) {
+    RindelRig r({{0, waitOnly(static_cast<int>(state.range(0)))}});
     for (int i = 0; i < kThreads; ++i) r.machine.startByIndex(&r.hosts[static_cast<size_t>(i)], 1);
     for (auto _ : state) r.machine.update();
     state.SetItemsProcessed(state.iterations() * kThreads);
@@ -425,6 +442,7 @@ BENCHMARK(rindelDispatch)->Name("Rindel/dispatch")->Unit(benchmark::kMicrosecond
 BENCHMARK(luaDispatch)->Name("Lua/dispatch")->Unit(benchmark::kMicrosecond);
 BENCHMARK(rindelWaitOneFrame)->Name("Rindel/wait_one_frame")->Unit(benchmark::kMicrosecond);
 BENCHMARK(luaWaitOneFrame)->Name("Lua/wait_one_frame")->Unit(benchmark::kMicrosecond);
+BENCHMARK(rindelWaitOnly)->Name("Rindel/wait_only")->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(rindelSpawnChurn)->Name("Rindel/spawn_churn")->Unit(benchmark::kMicrosecond);
 BENCHMARK(luaSpawnChurn)->Name("Lua/spawn_churn")->Unit(benchmark::kMicrosecond);
 BENCHMARK(rindelNatives)->Name("Rindel/natives")->Unit(benchmark::kMicrosecond);
@@ -438,7 +456,9 @@ public:
             // with repetitions, the median stands for the workload
             if (run.error_occurred) continue;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            std::string key = run.run_name.function_name;
+            if (!run.run_name.args.empty()) key += "/" + run.run_name.args;
+            times[key] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -462,10 +482,17 @@ int main(int argc, char** argv) {
         }
         std::printf("  %-16s %6.2f\n", w, theirs->second / ours->second);
     }
-    if (const auto it = reporter.times.find("Rindel/wait_one_frame"); it != reporter.times.end()) {
-        // microseconds per update over 4096 threads
-        std::printf("  ns per thread step (4096 waiting threads): %.1f\n",
-                    it->second * 1000.0 / kThreads);
+    // microseconds per update over 4096 threads
+    const std::pair<const char*, const char*> steps[] = {
+        {"Rindel/wait_one_frame", "x = x + 1; wait 1"},
+        {"Rindel/wait_only/1", "wait 1"},
+        {"Rindel/wait_only/5", "wait 5"},
+    };
+    for (const auto& [name, what] : steps) {
+        if (const auto it = reporter.times.find(name); it != reporter.times.end()) {
+            std::printf("  ns per thread step, 4096 threads, %-18s %.1f\n", what,
+                        it->second * 1000.0 / kThreads);
+        }
     }
     return 0;
 }

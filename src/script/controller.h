@@ -13,7 +13,8 @@ namespace Rindel {
 
 class Machine;
 
-class Controller final : public IController {
+// Aligned so the object's first line holds its table pointer and the first member words.
+class alignas(64) Controller final : public IController {
 public:
     explicit Controller(Machine* machine) : machine_(machine) {}
     ~Controller() = default;

@@ -35,8 +35,8 @@ Machine::Machine(int threadCount, int controllerCount)
     threads_.reserve(static_cast<size_t>(threadCount));
     idle_.init(static_cast<size_t>(std::max(threadCount, 1)));
     for (int i = 0; i < threadCount; ++i) {
-        threads_.push_back(std::make_unique<ScriptThread>(this));
-        idle_.pushBack(threads_.back().get());
+        threads_.emplace_back(this);
+        idle_.pushBack(&threads_.back());
     }
     controllers_.reserve(static_cast<size_t>(controllerCount));
     free_.init(static_cast<size_t>(std::max(controllerCount, 1)));
@@ -50,6 +50,7 @@ Machine::~Machine() { reset(); }
 void Machine::reset() {
     ++epoch_;
     image_.close();
+    decoded_.clear();
     types_.clear();
     funcs_.clear();
     names_.clear();
@@ -83,6 +84,7 @@ bool Machine::load(const uint8_t* image, size_t size) {
     for (int i = 0; i < image_.funcCount(); ++i) {
         funcs_[static_cast<size_t>(i)] = image_.funcEntry(i);
     }
+    decoded_.build(image_, funcs_, types_);
     return true;
 }
 
@@ -166,11 +168,38 @@ void Machine::unlinkRunning(ScriptThread* t) {
     --runningCount_;
 }
 
+namespace {
+
+// A hint only: nothing is read through the address, so a stale one does no harm.
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+}  // namespace
+
+void Machine::prefetchAhead(const ScriptThread* t) const {
+    // The thread after next: its line 0. The next one's line 0 was fetched a step ago, so when
+    // it will run code its stack and member block can be fetched now. Hosts are left alone: a
+    // lookup here costs more than their lines, which are small and stay cached.
+    const ScriptThread* next = t->next_;
+    if (next == nullptr) return;
+    if (next->next_ != nullptr) prefetch(next->next_);
+    if (next->wait_ == 0 || next->wait_ == 1) {
+        prefetch(next->stack_.data());
+        prefetch(next->membersHint_);
+    }
+}
+
 void Machine::update() {
     updateSpent_ = 0;
     ScriptThread* t = runHead_;
     const uint32_t epoch = epoch_;
     while (t != nullptr && updateSpent_ < updateBudget_) {
+        prefetchAhead(t);
         const bool ended = t->run();
         if (epoch_ != epoch) return;  // a native reset or reloaded the machine
         // Read after the step: threads it started were linked behind it.

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/fixed_math.h"
 #include "script/controller.h"
+#include "script/decoded_code.h"
 #include "script/host_table.h"
 #include "script/i_machine.h"
+#include "script/i_script_host.h"
 #include "script/script_image.h"
 #include "script/script_thread.h"
 
@@ -45,6 +48,7 @@ public:
 
     // Used by threads and controllers.
     const ScriptImage& image() const { return image_; }
+    const DecodedCode& decoded() const { return decoded_; }
     const BulletTypeRecord& bulletType(int i) const { return types_[static_cast<size_t>(i)]; }
     const FuncEntry& funcEntry(int i) const { return funcs_[static_cast<size_t>(i)]; }
     // Never null: an unknown or stale word gives a host that is gone and answers 0.
@@ -109,15 +113,17 @@ private:
         size_t count_ = 0;
     };
 
+    void prefetchAhead(const ScriptThread* t) const;
     void linkRunning(ScriptThread* t);
     void unlinkRunning(ScriptThread* t);
 
     ScriptImage image_;
+    DecodedCode decoded_;
     std::vector<BulletTypeRecord> types_;
     std::vector<FuncEntry> funcs_;
     std::map<std::string, int, std::less<>> names_;
 
-    std::vector<std::unique_ptr<ScriptThread>> threads_;
+    std::vector<ScriptThread> threads_;  // one block, never reallocated after construction
     ScriptThread* runHead_ = nullptr;
     ScriptThread* runTail_ = nullptr;
     int runningCount_ = 0;
@@ -136,5 +142,18 @@ private:
     ScriptFault lastFault_ = ScriptFault::None;
     uint64_t refused_ = 0;
 };
+
+bool ScriptThread::run() {
+    if (pc_ == 0) return true;
+    if (!runsAfterGone_ && machine_->resolve(selfWord_)->isGone()) {
+        pc_ = 0;
+        return true;
+    }
+    if (wait_ != 0) {
+        wait_ = fxm::sub(wait_, 1);  // a negative count wraps rather than overflows
+        if (wait_ != 0) return false;
+    }
+    return execute();
+}
 
 }  // namespace Rindel

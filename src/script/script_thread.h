@@ -32,7 +32,7 @@ enum class ScriptFault : uint8_t {
 
 const char* scriptFaultText(ScriptFault f);
 
-class ScriptThread {
+class alignas(64) ScriptThread {
 public:
     explicit ScriptThread(Machine* machine) : machine_(machine) {}
 
@@ -41,8 +41,9 @@ public:
     void start(int32_t hostWord, const FuncEntry& func, const Fixed* args, int argCount,
                bool runAfterGone);
     // One frame's worth: the gone check, the countdown, then code until it waits or ends.
-    // Returns true when the thread has ended.
-    bool run();
+    // Returns true when the thread has ended. Defined in machine.h, inline, so the scheduler
+    // counts waits down without a call.
+    inline bool run();
 
     bool ended() const { return pc_ == 0; }
     int32_t selfWord() const { return stack_[static_cast<size_t>(fp_ + 1)].raw; }
@@ -60,18 +61,30 @@ private:
     bool execute();
     bool fault(ScriptFault f);
 
-    // Hot fields first, so a step touches the header and the first frame in two cache lines.
+    // Copies of what the scheduler checks, kept on line 0 with the header.
+    void noteFrame() {
+        runsAfterGone_ = stack_[0].raw != 0;
+        selfWord_ = stack_[static_cast<size_t>(fp_ + 1)].raw;
+    }
+
+    // Line 0 holds all a step that only counts down reads, and what the scheduler reads of a
+    // thread ahead of it; the stack starts on line 1.
     int32_t pc_ = 0;  // offset into the image; offset 0 is the header, never code
     int32_t sp_ = 0;
     int32_t fp_ = 0;
     int32_t wait_ = 0;
-    Machine* machine_;
     // The machine's running list, in start order.
     ScriptThread* prev_ = nullptr;
     ScriptThread* next_ = nullptr;
+    Machine* machine_;
+    // The member block the last step used: only fetched ahead of time, never trusted.
+    const Fixed* membersHint_ = nullptr;
+    // Words 0 and fp + 1 as the last step left them; only start and execute write the stack.
+    int32_t selfWord_ = 0;
+    bool runsAfterGone_ = false;
+    alignas(64) std::array<Fixed, kStackWords> stack_{};
     Fixed* addr_ = nullptr;
     Fixed* addrBlock_ = nullptr;  // the 64-word block addr_ must stay in
-    std::array<Fixed, kStackWords> stack_{};
 };
 
 }  // namespace Rindel
