@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "scenes/scene_opening.h"
 #include "velko_fakes.h"
 
 namespace {
+
+std::string slurp(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 TEST(VelkoTextures, LowTexMakesEveryTextureFourBitsAChannel) {
     for (bool low : {false, true}) {
@@ -93,6 +100,51 @@ TEST(VelkoTextures, FailuresNameTheFileAndTheResult) {
         }
     }
     rig.app.shutdown();
+}
+
+TEST(VelkoObjectTypes, BulletDatIsReadRowByRowAndAShortFileLeavesTheRestZero) {
+    VelkoRig rig;
+    // two rows and a half: row 1 filled field by field, row 2 cut after its width
+    std::vector<uint8_t> file(2 * ObjectTypeRecord::kSize + 20, 0);
+    auto put32 = [&file](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        }
+    };
+    const size_t row1 = ObjectTypeRecord::kSize;
+    put32(row1 + 0, floatBits(0.25f));
+    put32(row1 + 12, floatBits(0.5f));
+    put32(row1 + 16, 16);
+    put32(row1 + 20, 24);
+    put32(row1 + 24, 2);
+    put32(row1 + 28, 512);  // hit factor 0.5
+    put32(row1 + 36, static_cast<uint32_t>(-3));
+    put32(row1 + 40, static_cast<uint32_t>(-1));
+    put32(row1 + 44, 1000);
+    put32(row1 + 48, 4);
+    put32(row1 + 52, 5);
+    put32(row1 + 56, 12);
+    put32(2 * row1 + 16, 32);
+    rig.qiv.files["bullet.dat"] = file;
+    rig.init();
+    const ObjectTypeRecord& r = rig.app.objectTypes[1];
+    EXPECT_FLOAT_EQ(r.uv.left, 0.25f);
+    EXPECT_FLOAT_EQ(r.uv.bottom, 0.5f);
+    EXPECT_EQ(r.width, 16);
+    EXPECT_EQ(r.height, 24);
+    EXPECT_EQ(r.rotationMode, 2);
+    EXPECT_EQ(r.hitFactor.raw, 512);
+    EXPECT_EQ(r.hitPoints, -3);
+    EXPECT_EQ(r.layer, -1);
+    EXPECT_EQ(r.score, 1000);
+    EXPECT_EQ(r.animFrames, 4);
+    EXPECT_EQ(r.animInterval, 5);
+    EXPECT_EQ(r.sound, 12);
+    EXPECT_EQ(rig.app.objectTypes[2].width, 32);
+    EXPECT_EQ(rig.app.objectTypes[2].height, 0);
+    EXPECT_EQ(rig.app.objectTypes[511].sound, 0);
+    rig.app.shutdown();
+    EXPECT_NE(slurp("log.txt").find("bullet.dat: 140 / 30720 bytes"), std::string::npos);
 }
 
 TEST(VelkoServices, SoundsKeepTheirLastPanAndOnlyOneToSixtyNinePlay) {
