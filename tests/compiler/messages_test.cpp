@@ -88,6 +88,13 @@ const MessageCase kMessages[] = {
      kQuoted + "1: bullet Bのメンバ変数が64語を超えています"},
     {"func f() { var a[32764]; }\n", kPlain + "1: aの位置が16ビットを超えています"},
     {"func f() { while (1) { var a[7000]; } }\n", kPlain + "1: 関数が長すぎます"},
+    {"func f("
+     "p0, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, p16, p17, "
+     "p18, p19, p20, p21, p22, p23, p24, p25, p26, p27, p28, p29, p30, p31, p32, p33, "
+     "p34, p35, p36, p37, p38, p39, p40, p41, p42, p43, p44, p45, p46, p47, p48, p49, "
+     "p50, p51, p52, p53, p54, p55, p56, p57, p58, p59, p60"
+     ") { }\n",
+     kQuoted + "1: 関数fの引数が多すぎます"},
 };
 
 TEST(Messages, EachErrorHasItsTextLineAndWrapper) {
@@ -104,6 +111,15 @@ TEST(Messages, LongestNameAndLiteralAreAccepted) {
         compileSource("func f() { var abcdefghijklmnopqrstuvwxyz01234 = 2097151.999; }\n");
     ASSERT_GT(r.size, 0) << r.message;
     EXPECT_EQ(s32(r.image, funcEntry(r.image, 1).codeOffset + 1), 2147483646);
+}
+
+TEST(Messages, SixtyParametersFitAFrame) {
+    std::string params = "p0";
+    for (int i = 1; i < Rindel::kMaxParams; ++i) params += ", p" + std::to_string(i);
+    const Result r = compileSource("func f(" + params + ") { }\n");
+    ASSERT_GT(r.size, 0) << r.message;
+    EXPECT_EQ(funcEntry(r.image, 1).paramCount, 60);
+    EXPECT_EQ(Rindel::ScriptImage::check(r.image.data(), r.image.size()), Rindel::ImageError::None);
 }
 
 TEST(Messages, ErrorsInImportsNestTheWrappers) {

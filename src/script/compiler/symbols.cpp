@@ -94,10 +94,14 @@ void Parser::declareFunc(Node* name, Node* params, Node* body, int line) {
     }
     if (funcCounter_ >= kMaxIndexed) throw ParseError("%d: bullet/funcの数が多すぎます", line);
     FuncInfo f;
+    for (const Node* p = params; p != nullptr; p = p->link(2)) ++f.paramCount;
+    // the machine refuses an image with a function whose parameters overfill a thread's stack
+    if (f.paramCount > kMaxParams) {
+        throw ParseError("%d: 関数%sの引数が多すぎます", line, name->name);
+    }
     f.index = funcCounter_++;
     f.params = params;
     f.body = body;
-    for (const Node* p = params; p != nullptr; p = p->link(2)) ++f.paramCount;
     f.file = currentFile_;
     scope.functions.emplace(name->name, f);
     freeNode(name);
