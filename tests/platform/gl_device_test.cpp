@@ -1,6 +1,7 @@
 // Real rendering through Mesa on SDL's offscreen driver, compared pixel by pixel.
 #include "platform/render/gl33/gl_device.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -228,6 +229,9 @@ TEST_F(GlDeviceTest, BackBufferKeepsItsContentsAcrossPresentAndReads) {
     ASSERT_EQ(device->endScene(), RenderResult::ok);
     ASSERT_EQ(device->present(), RenderResult::ok);
     ASSERT_EQ(device->beginScene(), RenderResult::ok);
+    EXPECT_EQ(read().at(2, 2), 0xFFABCDEFu);
+    // an error flag an earlier GL call left behind does not fail the read (F12 would end the game)
+    glBindTexture(GL_TEXTURE_2D, 0x7FFFFFFF);
     EXPECT_EQ(read().at(2, 2), 0xFFABCDEFu);
 }
 

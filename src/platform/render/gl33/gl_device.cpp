@@ -513,6 +513,9 @@ RenderResult GlDevice::readBackBuffer(Image& out) {
     out.width = fboWidth_;
     out.height = fboHeight_;
     out.pixels.resize(static_cast<size_t>(fboWidth_) * static_cast<size_t>(fboHeight_));
+    // GL keeps an error flag until it is asked: one left by an earlier call is not this read's.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, fboWidth_, fboHeight_, GL_BGRA, GL_UNSIGNED_BYTE, out.pixels.data());
