@@ -259,6 +259,14 @@ TEST_F(GlDeviceTest, IndexedDrawsFromUserMemoryAndFromBuffers) {
     EXPECT_EQ(img.at(31, 31), 0xFF00FF00u);
     EXPECT_EQ(img.at(41, 31), 0xFF0000FFu);
     EXPECT_EQ(img.at(0, 0), 0xFF000000u);
+    // a buffer's end frees its GL copy at the next scene (stages make new ones)
+    GLuint vbName = vb->gpuName;
+    ASSERT_TRUE(glIsBuffer(vbName));
+    device->setStreamSource(nullptr, 0);
+    std::thread([&] { vb.reset(); }).join();
+    ASSERT_EQ(device->endScene(), RenderResult::ok);
+    ASSERT_EQ(device->beginScene(), RenderResult::ok);
+    EXPECT_FALSE(glIsBuffer(vbName));
 }
 
 TEST_F(GlDeviceTest, TexturesMadeAndFilledOnAnotherThreadDrawOnTheMainOne) {

@@ -311,11 +311,21 @@ void GlDevice::textureDestroyed(uint32_t gpuName) {
     pendingDeletes_.push_back(gpuName);
 }
 
+void GlDevice::bufferDestroyed(uint32_t gpuName) {
+    std::lock_guard guard(deleteMutex_);
+    pendingBufferDeletes_.push_back(gpuName);
+}
+
 void GlDevice::flushDeletes() {
     std::lock_guard guard(deleteMutex_);
     if (!pendingDeletes_.empty()) {
         glDeleteTextures(static_cast<GLsizei>(pendingDeletes_.size()), pendingDeletes_.data());
         pendingDeletes_.clear();
+    }
+    if (!pendingBufferDeletes_.empty()) {
+        glDeleteBuffers(static_cast<GLsizei>(pendingBufferDeletes_.size()),
+                        pendingBufferDeletes_.data());
+        pendingBufferDeletes_.clear();
     }
 }
 
@@ -479,6 +489,7 @@ RenderResult GlDevice::drawIndexedPrimitiveUp(PrimitiveType type, uint32_t minIn
 void GlDevice::uploadBuffer(GpuBuffer& buffer, unsigned target) {
     if (buffer.gpuName == 0) {
         glGenBuffers(1, &buffer.gpuName);
+        buffer.sink = this;
     }
     glBindBuffer(target, buffer.gpuName);
     if (buffer.gpuVersion != buffer.version()) {
