@@ -10,6 +10,8 @@
 namespace {
 
 constexpr double kFrameMicros = 16666.666666666668;
+// Above this a present did not wait for the retrace (a driver setting can turn that off).
+constexpr double kUnpacedFps = 65.0;
 constexpr const char* kYes = "○";
 constexpr const char* kNo = "×";
 
@@ -295,6 +297,10 @@ void Application::waitFrame(bool pace) {
     if (frameCount >= 60) {
         if (now > clockBase) {
             measuredFps = 60000000.0 / static_cast<double>(now - clockBase);
+        }
+        // The game runs by frames: without a waiting present the timer has to pace them.
+        if (!paceByTimer && measuredFps > kUnpacedFps) {
+            paceByTimer = true;
         }
         frameCount = 0;
         clockBase = now;

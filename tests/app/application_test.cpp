@@ -86,6 +86,23 @@ TEST_F(ApplicationTest, RefreshOtherThanSixtyOrNoSwapIntervalForcesTimerPacing) 
     EXPECT_EQ(clock.sleeps[0], 15);      // the first slot counts from init's base, 1 ms back
 }
 
+TEST_F(ApplicationTest, APresentThatDoesNotWaitHandsPacingToTheTimer) {
+    start();
+    clock.stepPerRead = 8334;  // two reads a frame: a present that waits for a 60 Hz retrace
+    app.quitAfter = 120;
+    app.run();
+    EXPECT_FALSE(app.timerPacing());
+    EXPECT_TRUE(clock.sleeps.empty());
+    clock.stepPerRead = 1000;  // a present that returns at once
+    app.quitAfter = 180;
+    app.run();
+    EXPECT_GT(app.fps(), 65.0);
+    EXPECT_TRUE(app.timerPacing());
+    app.quitAfter = 183;
+    app.run();
+    EXPECT_EQ(clock.sleeps.size(), 3u);
+}
+
 TEST_F(ApplicationTest, InactiveFullScreenWindowUpdatesWithoutDrawing) {
     app.setScreenMode(1);
     start();

@@ -1,6 +1,7 @@
 // Real rendering through Mesa on SDL's offscreen driver, compared pixel by pixel.
 #include "platform/render/gl33/gl_device.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -229,6 +230,9 @@ TEST_F(GlDeviceTest, BackBufferKeepsItsContentsAcrossPresentAndReads) {
     ASSERT_EQ(device->present(), RenderResult::ok);
     ASSERT_EQ(device->beginScene(), RenderResult::ok);
     EXPECT_EQ(read().at(2, 2), 0xFFABCDEFu);
+    // an error flag an earlier GL call left behind does not fail the read (F12 would end the game)
+    glBindTexture(GL_TEXTURE_2D, 0x7FFFFFFF);
+    EXPECT_EQ(read().at(2, 2), 0xFFABCDEFu);
 }
 
 TEST_F(GlDeviceTest, IndexedDrawsFromUserMemoryAndFromBuffers) {
@@ -255,6 +259,14 @@ TEST_F(GlDeviceTest, IndexedDrawsFromUserMemoryAndFromBuffers) {
     EXPECT_EQ(img.at(31, 31), 0xFF00FF00u);
     EXPECT_EQ(img.at(41, 31), 0xFF0000FFu);
     EXPECT_EQ(img.at(0, 0), 0xFF000000u);
+    // a buffer's end frees its GL copy at the next scene (stages make new ones)
+    GLuint vbName = vb->gpuName;
+    ASSERT_TRUE(glIsBuffer(vbName));
+    device->setStreamSource(nullptr, 0);
+    std::thread([&] { vb.reset(); }).join();
+    ASSERT_EQ(device->endScene(), RenderResult::ok);
+    ASSERT_EQ(device->beginScene(), RenderResult::ok);
+    EXPECT_FALSE(glIsBuffer(vbName));
 }
 
 TEST_F(GlDeviceTest, TexturesMadeAndFilledOnAnotherThreadDrawOnTheMainOne) {

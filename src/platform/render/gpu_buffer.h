@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <vector>
 
+class BufferSink;
+
 class GpuBuffer {
 public:
     enum class Kind { vertex, index16 };
 
     GpuBuffer(Kind kind, size_t bytes) : kind_(kind), bytes_(bytes) {}
+    ~GpuBuffer();
+    GpuBuffer(const GpuBuffer&) = delete;
+    GpuBuffer& operator=(const GpuBuffer&) = delete;
 
     Kind kind() const { return kind_; }
     size_t size() const { return bytes_.size(); }
@@ -26,9 +31,23 @@ public:
 
     uint32_t gpuName = 0;
     uint64_t gpuVersion = 0;
+    BufferSink* sink = nullptr;  // told when the buffer dies, so its GL name is freed
 
 private:
     Kind kind_;
     std::vector<uint8_t> bytes_;
     uint64_t version_ = 1;
 };
+
+// Whoever keeps GPU copies of buffers hears of their end here (from any thread).
+class BufferSink {
+public:
+    virtual ~BufferSink() = default;
+    virtual void bufferDestroyed(uint32_t gpuName) = 0;
+};
+
+inline GpuBuffer::~GpuBuffer() {
+    if (sink != nullptr && gpuName != 0) {
+        sink->bufferDestroyed(gpuName);
+    }
+}

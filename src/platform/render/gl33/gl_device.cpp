@@ -311,11 +311,21 @@ void GlDevice::textureDestroyed(uint32_t gpuName) {
     pendingDeletes_.push_back(gpuName);
 }
 
+void GlDevice::bufferDestroyed(uint32_t gpuName) {
+    std::lock_guard guard(deleteMutex_);
+    pendingBufferDeletes_.push_back(gpuName);
+}
+
 void GlDevice::flushDeletes() {
     std::lock_guard guard(deleteMutex_);
     if (!pendingDeletes_.empty()) {
         glDeleteTextures(static_cast<GLsizei>(pendingDeletes_.size()), pendingDeletes_.data());
         pendingDeletes_.clear();
+    }
+    if (!pendingBufferDeletes_.empty()) {
+        glDeleteBuffers(static_cast<GLsizei>(pendingBufferDeletes_.size()),
+                        pendingBufferDeletes_.data());
+        pendingBufferDeletes_.clear();
     }
 }
 
@@ -479,6 +489,7 @@ RenderResult GlDevice::drawIndexedPrimitiveUp(PrimitiveType type, uint32_t minIn
 void GlDevice::uploadBuffer(GpuBuffer& buffer, unsigned target) {
     if (buffer.gpuName == 0) {
         glGenBuffers(1, &buffer.gpuName);
+        buffer.sink = this;
     }
     glBindBuffer(target, buffer.gpuName);
     if (buffer.gpuVersion != buffer.version()) {
@@ -513,6 +524,9 @@ RenderResult GlDevice::readBackBuffer(Image& out) {
     out.width = fboWidth_;
     out.height = fboHeight_;
     out.pixels.resize(static_cast<size_t>(fboWidth_) * static_cast<size_t>(fboHeight_));
+    // GL keeps an error flag until it is asked: one left by an earlier call is not this read's.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, fboWidth_, fboHeight_, GL_BGRA, GL_UNSIGNED_BYTE, out.pixels.data());

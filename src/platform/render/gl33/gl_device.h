@@ -11,7 +11,7 @@
 
 #include "platform/render/device_state.h"
 
-class GlDevice : public RenderDeviceCommon, private TextureSink {
+class GlDevice : public RenderDeviceCommon, private TextureSink, private BufferSink {
 public:
     // Makes a GL context on the window (hardware: an accelerated visual is asked for).
     // Null with the reason in error when the context or the back buffer cannot be made.
@@ -51,6 +51,7 @@ private:
     bool makeBackBuffer(const PresentParams& params);
     void readCaps();
     void textureDestroyed(uint32_t gpuName) override;
+    void bufferDestroyed(uint32_t gpuName) override;
     void flushDeletes();
     void applyStates(uint32_t fvf);
     void bindTexture();
@@ -85,4 +86,5 @@ private:
 
     std::mutex deleteMutex_;
     std::vector<unsigned> pendingDeletes_;
+    std::vector<unsigned> pendingBufferDeletes_;
 };
