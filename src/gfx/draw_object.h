@@ -44,6 +44,8 @@ public:
 
 private:
     friend class SpriteBatch;
+    template <typename>
+    friend struct BatchChain;
 
     Fixed x_{}, y_{};
     int layer_ = 0;  // negative: the additive chain

@@ -36,6 +36,8 @@ public:
 
 private:
     friend class SpriteBatch3D;
+    template <typename>
+    friend struct BatchChain;
 
     SpriteBatch3D* batch_;
     uint16_t indices_[6];  // triangles (0, 1, 2) and (3, 2, 1)

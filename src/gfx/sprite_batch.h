@@ -11,6 +11,7 @@
 
 #include "gfx/draw_object.h"
 #include "gfx/quad_vertex.h"
+#include "gfx/vertex_pool.h"
 
 class RenderDevice;
 
@@ -48,25 +49,15 @@ public:
     // Sum of the additive objects' areas.
     int additiveArea() const;
 
-    int vertexCount() const { return vertexCount_; }
-    int freeVertices() const { return freeCount_; }
-    int indexCapacity() const { return indexCapacity_; }
-    const QuadVertex* vertices() const { return pool_.get(); }
+    int vertexCount() const { return pool_.vertexCount(); }
+    int freeVertices() const { return pool_.freeVertices(); }
+    int indexCapacity() const { return pool_.indexCapacity(); }
+    const QuadVertex* vertices() const { return pool_.vertices(); }
     // Open layer chains (one per layer value that has a shown object).
     int layerChainCount() const { return static_cast<int>(layers_.size()); }
 
 private:
-    void drawPass(RenderDevice& device);
-    static void clearChain(DrawObject* head);
-
-    std::unique_ptr<QuadVertex[]> pool_;
-    std::unique_ptr<uint16_t[]> indices_;
-    int vertexCount_;
-    int indexCapacity_;
-    int indexCount_ = 0;
-    // The free slots are always indices 0 .. freeCount_ - 1, taken from the top, since none
-    // ever comes back: the first sprite receives vertexCount - 1 down to vertexCount - 4.
-    int freeCount_;
+    VertexPool<QuadVertex> pool_;
     std::vector<DrawObject*> layers_;  // chain heads, sorted by LayerGreater
     DrawObject* additive_ = nullptr;
 };

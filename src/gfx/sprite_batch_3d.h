@@ -8,6 +8,7 @@
 
 #include "gfx/pooled_quad.h"
 #include "gfx/vertex_3d.h"
+#include "gfx/vertex_pool.h"
 #include "platform/render/render_types.h"
 
 class RenderDevice;
@@ -39,19 +40,12 @@ public:
     RenderResult draw(RenderDevice& device);
     void clearLists();
 
-    int vertexCount() const { return vertexCount_; }
-    int freeVertices() const { return freeCount_; }
-    const Vertex3D* vertices() const { return pool_.get(); }
+    int vertexCount() const { return pool_.vertexCount(); }
+    int freeVertices() const { return pool_.freeVertices(); }
+    const Vertex3D* vertices() const { return pool_.vertices(); }
     int depthChainCount() const { return static_cast<int>(chains_.size()); }
 
 private:
-    std::vector<PooledQuad*>::iterator findChain(const PooledQuad* q);
-
-    std::unique_ptr<Vertex3D[]> pool_;
-    std::unique_ptr<uint16_t[]> indices_;
-    int vertexCount_;
-    int indexCapacity_;
-    int indexCount_ = 0;
-    int freeCount_;                    // free slots are 0 .. freeCount_ - 1, taken from the top
+    VertexPool<Vertex3D> pool_;
     std::vector<PooledQuad*> chains_;  // chain heads, sorted by QuadDepthGreater
 };
