@@ -19,6 +19,7 @@ constexpr int kHosts = 64;
 constexpr int kFrames = 300;
 
 class FuzzHost;
+void check(bool ok);
 
 struct World {
     std::array<FuzzHost*, kHosts> hosts{};
@@ -41,6 +42,8 @@ public:
     Rindel::IController* controller() const override { return controller_; }
     IScriptHost* createChild(int) override;
     Fixed callNative(int index, const Fixed* args) override {
+        // the machine hands a host only numbers of its natives table
+        check(Rindel::nativeArgCount(index) >= 0);
         int32_t sum = 0;
         for (int i = 0; i < Rindel::nativeArgCount(index); ++i) sum ^= args[i].raw;
         world_->trace = (world_->trace ^ static_cast<uint32_t>(sum) ^

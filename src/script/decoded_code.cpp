@@ -67,9 +67,12 @@ void DecodedCode::build(const ScriptImage& image, const std::vector<FuncEntry>& 
                 // relative to the operand
                 d.imm = entryOf(int64_t{pc} + 1 + d.arg);
                 break;
-            case Opcode::CallN:
-                if (nativeArgCount(d.arg) != d.count - 1) d = faultOp(ScriptFault::BadNative);
+            case Opcode::CallN: {
+                // an unknown native's -1 would otherwise match a count byte of 0
+                const int argc = nativeArgCount(d.arg);
+                if (argc < 0 || argc != d.count - 1) d = faultOp(ScriptFault::BadNative);
                 break;
+            }
             case Opcode::Call:
             case Opcode::Task:
                 if (d.arg < 0 || d.arg >= funcCount) {

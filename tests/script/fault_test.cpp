@@ -158,6 +158,8 @@ TEST(ScriptFaults, BadByteCodeEndsOnlyItsThread) {
          ScriptFault::BadNative},
         {"native with a negative count", Code().push(0).load(1).callNative(21, 0xFF),
          ScriptFault::BadNative},
+        {"native 56 without even its object", Code().push(0).load(1).callNative(56, 0),
+         ScriptFault::BadNative},
         {"native without a result slot", Code().append(drop4).load(-0).callNative(21, 1),
          ScriptFault::StackUnderflow},
         {"endless loop", loopForever, ScriptFault::Budget},
