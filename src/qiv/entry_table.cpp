@@ -7,7 +7,9 @@ namespace qiv {
 void Entry::tick() {
     if (fadeLeft > 0) {
         --fadeLeft;
-        alpha = fadeTo + (fadeFrom - fadeTo) * fadeLeft / fadeTotal;
+        // 64-bit: a fade of many frames would overflow the product
+        alpha = fadeTo +
+                static_cast<int>(static_cast<int64_t>(fadeFrom - fadeTo) * fadeLeft / fadeTotal);
     }
     if (isWriting()) {
         if (++counter >= speed) {

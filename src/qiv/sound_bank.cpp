@@ -128,8 +128,11 @@ void SoundBank::stop(int index) {
     Slot* s = slot(index);
     if (!s || !open) return;
     if (s->music) {
-        if (playingMusic == index) Mix_HaltMusic();
-        playingMusic = -1;
+        // stopping a tune that is not playing leaves the one that is alone
+        if (playingMusic == index) {
+            Mix_HaltMusic();
+            playingMusic = -1;
+        }
         return;
     }
     if (channelHolds(*s)) Mix_HaltChannel(s->channel);

@@ -10,7 +10,7 @@ class Sounds : public qivtest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        auto zip = testDataZip();
+        auto zip = testDataZip("music Jingle\n");
         zip.add("01.wav", qivtest::makeWav(22050 * 3));  // three seconds: still playing when read
         zip.add("02.wav", qivtest::makeWav(2000));
         zip.add("tune.wav", qivtest::makeWav(22050 * 3));
@@ -88,6 +88,21 @@ TEST_F(Sounds, MusicLoadsIntoBgmAndLoops) {
     qivLoad(bgm, "bgm99.ogg");
     EXPECT_FALSE(qivSoundInfo(bgm).loaded);
     qivPlay(bgm);
+    EXPECT_FALSE(qivSoundInfo(bgm).playing);
+}
+
+TEST_F(Sounds, StoppingAnIdleMusicHandleLeavesThePlayingOneAlone) {
+    const int bgm = qivGetVar("BGM");
+    const int jingle = qivGetVar("Jingle");
+    ASSERT_NE(jingle, 0);
+    qivLoad(bgm, "tune.wav");
+    qivLoad(jingle, "tune.wav");
+    qivPlay(bgm);
+    qivStop(jingle);
+    EXPECT_TRUE(qivSoundInfo(bgm).playing);
+    qivSetVolume(bgm, 40);
+    EXPECT_EQ(qivSoundInfo(bgm).mixerVolume, 40 * 128 / 100) << "the volume still reaches it";
+    qivStop(bgm);
     EXPECT_FALSE(qivSoundInfo(bgm).playing);
 }
 

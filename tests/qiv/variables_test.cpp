@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "qiv/entry_table.h"
 #include "qiv/qiv.h"
 #include "qiv/qiv_fixture.h"
 #include "qiv/qiv_status.h"
@@ -130,6 +131,24 @@ TEST_F(Variables, ABrokenOrMissingLayoutEndsAtOnceAndSaysWhy) {
     EXPECT_NE(qivLastError().find("nothere.lay"), std::string::npos);
     qivChange("menu");
     EXPECT_TRUE(qivUpdate(nullptr));
+}
+
+TEST(Entry, FadesStepLinearlyEvenOverVeryManyFrames) {
+    struct Case {
+        int from, to, frames, ticks, alpha;
+    } cases[] = {
+        {0, 255, 10, 1, 26},          {0, 255, 10, 10, 255},     {255, 0, 4, 3, 63},
+        {255, 0, 2147483647, 1, 254}, {0, 255, 100000000, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        qiv::Entry e;
+        e.kind = qiv::EntryKind::Rect;
+        e.setAlpha(c.from);
+        e.startFade(c.to, c.frames);
+        for (int t = 0; t < c.ticks; ++t) e.tick();
+        EXPECT_EQ(e.alpha, c.alpha);
+    }
 }
 
 }  // namespace
