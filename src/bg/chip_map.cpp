@@ -38,14 +38,13 @@ constexpr Neighbourhood kNeighbours[9] = {
 };
 
 uint32_t readU32(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) |
-           (uint32_t{p[3]} << 24);
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
-uint16_t readU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-[[noreturn]] void loadFailed(const char* name) { throw GameError("%sのロードに失敗しました。", name); }
+[[noreturn]] void loadFailed(const char* name) {
+    throw GameError("%sのロードに失敗しました。", name);
+}
 
 // Bucket column or row of a screen coordinate, truncating toward zero like the original.
 int gridIndex(int pixel) { return (pixel + 40) / 80; }
@@ -178,8 +177,8 @@ bool ChipMap::hitTest(Fixed x, Fixed y) const {
     const int col = gridIndex(tx);
     const int row = gridIndex(ty);
     if (col < 0 || col >= kGridColumns || row < 0 || row >= kGridRows) return false;
-    const int kind = 4 - (col == 0) + (col == kGridColumns - 1) - 3 * (row == 0) +
-                     3 * (row == kGridRows - 1);
+    const int kind =
+        4 - (col == 0) + (col == kGridColumns - 1) - 3 * (row == 0) + 3 * (row == kGridRows - 1);
     const Neighbourhood& n = kNeighbours[kind];
     const int home = row * kGridColumns + col;
     for (int k = 0; k < n.count; ++k) {

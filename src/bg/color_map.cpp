@@ -77,8 +77,7 @@ bool ColorMap::decode(const uint8_t* data, size_t size) {
     width_ = height_ = 0;
     pixels_.clear();
     if (data == nullptr || size == 0) return false;
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {

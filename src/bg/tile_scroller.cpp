@@ -12,7 +12,9 @@ namespace {
 constexpr int kFileCapacity = 819200;
 constexpr Color kCloudColor{255, 220, 220, 220};
 
-[[noreturn]] void loadFailed(const char* name) { throw GameError("%sのロードに失敗しました。", name); }
+[[noreturn]] void loadFailed(const char* name) {
+    throw GameError("%sのロードに失敗しました。", name);
+}
 
 }  // namespace
 

@@ -59,7 +59,7 @@ void WaterMesh::reset(const Vec3& origin) {
         for (int j = 0; j < cols_; ++j) {
             const float fj = static_cast<float>(j);
             frame_[i * cols_ + j] = Vertex3D{origin.x + fj * sx, origin.y, origin.z + fi * sz,
-                                             kWaterColor, fj * su, 1.0f - fi * sv};
+                                             kWaterColor,        fj * su,  1.0f - fi * sv};
         }
     }
     std::memcpy(vertexBuffer_->lock(), frame_.get(), sizeof(Vertex3D) * vertexCount_);

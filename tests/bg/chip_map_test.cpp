@@ -124,7 +124,8 @@ TEST(ChipMapTest, ScrollAddsColumnsAndRecyclesChips) {
     float s = 0;
     std::vector<int> expectedAdds, adds;
     for (int frame = 1; frame <= 2000; ++frame) {
-        if (static_cast<int>(s / 64) < static_cast<int>((s + 1.6f) / 64)) expectedAdds.push_back(frame);
+        if (static_cast<int>(s / 64) < static_cast<int>((s + 1.6f) / 64))
+            expectedAdds.push_back(frame);
         s += 1.6f;
         const size_t before = map.activeChips().size() + static_cast<size_t>(map.freeChips());
         std::vector<const Sprite*> old;
@@ -171,7 +172,8 @@ TEST(ChipMapTest, BucketsTruncateTowardZeroAndTheHitRadiusIsStrict) {
     };
     for (Case c : {Case{-99, 16, true}, Case{-100, 16, false}, Case{-80, 35, true},
                    Case{-80, 36, false}, Case{-120, 16, false}, Case{-119, 16, false}}) {
-        EXPECT_EQ(map.hitTest(Fixed::fromInt(c.x), Fixed::fromInt(c.y)), c.hit) << c.x << "," << c.y;
+        EXPECT_EQ(map.hitTest(Fixed::fromInt(c.x), Fixed::fromInt(c.y)), c.hit)
+            << c.x << "," << c.y;
     }
     map.scroll(1, 0);
     EXPECT_TRUE(map.activeChips().empty());
@@ -203,8 +205,10 @@ TEST(ChipMapTest, EveryShapeHitsAroundItsTwoSamplePoints) {
             for (const Sample& p : {s.a, s.b}) {
                 const int x = 192 + p.x, y = 80 + p.y;
                 EXPECT_TRUE(map.hitTest(Fixed::fromInt(x), Fixed::fromInt(y)));
-                EXPECT_TRUE(map.hitTest(Fixed::fromInt(x + 19 * p.dx), Fixed::fromInt(y + 19 * p.dy)));
-                EXPECT_FALSE(map.hitTest(Fixed::fromInt(x + 20 * p.dx), Fixed::fromInt(y + 20 * p.dy)));
+                EXPECT_TRUE(
+                    map.hitTest(Fixed::fromInt(x + 19 * p.dx), Fixed::fromInt(y + 19 * p.dy)));
+                EXPECT_FALSE(
+                    map.hitTest(Fixed::fromInt(x + 20 * p.dx), Fixed::fromInt(y + 20 * p.dy)));
             }
             EXPECT_FALSE(map.hitTest(Fixed::fromInt(192 + 40), Fixed::fromInt(80 + 40)));
         }

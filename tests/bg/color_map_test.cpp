@@ -31,10 +31,11 @@ TEST(ColorMapTest, EveryKindBecomesBgra) {
         {"rgba", {4, 9, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false}, {10, 20, 30, 40}, 0x280A141Eu},
         {"grey", {4, 9, PNG_COLOR_TYPE_GRAY, 8, false, false}, {77}, 0xFF4D4D4Du},
         {"grey alpha", {4, 9, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false}, {77, 5}, 0x054D4D4Du},
-        {"rgb16", {4, 9, PNG_COLOR_TYPE_RGB, 16, false, false}, {10, 0, 20, 0, 30, 0},
-         0xFF0A141Eu},
-        {"rgba16", {4, 9, PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
-         {10, 0, 20, 0, 30, 0, 40, 0}, 0x280A141Eu},
+        {"rgb16", {4, 9, PNG_COLOR_TYPE_RGB, 16, false, false}, {10, 0, 20, 0, 30, 0}, 0xFF0A141Eu},
+        {"rgba16",
+         {4, 9, PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
+         {10, 0, 20, 0, 30, 0, 40, 0},
+         0x280A141Eu},
         {"interlaced", {5, 11, PNG_COLOR_TYPE_RGB, 8, true, false}, {10, 20, 30}, 0xFF0A141Eu},
     };
     for (const Case& c : cases) {

@@ -170,8 +170,8 @@ TEST(BillboardDepthGreaterTest, FarFirstAndEqualDepthsLaterFirst) {
     for (const BillboardPair& b : boards) order.insert(&b);
     ASSERT_EQ(order.size(), 4u);
     std::vector<const BillboardPair*> got(order.begin(), order.end());
-    EXPECT_EQ(got, (std::vector<const BillboardPair*>{&boards[1], &boards[3], &boards[2],
-                                                      &boards[0]}));
+    EXPECT_EQ(got,
+              (std::vector<const BillboardPair*>{&boards[1], &boards[3], &boards[2], &boards[0]}));
 }
 
 }  // namespace

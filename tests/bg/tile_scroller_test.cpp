@@ -27,7 +27,8 @@ std::vector<uint8_t> cloudMap() {
     bgtest::PngSpec s{kWidth, 9, PNG_COLOR_TYPE_RGB, 8, false, false};
     std::vector<uint8_t> samples;
     for (int r = 0; r < 9; ++r) {
-        for (int c = 0; c < kWidth; ++c) samples.insert(samples.end(), {99, greenAt(c, r), blueAt(c, r)});
+        for (int c = 0; c < kWidth; ++c)
+            samples.insert(samples.end(), {99, greenAt(c, r), blueAt(c, r)});
     }
     return bgtest::writePng(s, samples);
 }
