@@ -46,7 +46,8 @@ uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] <
     throw GameError("%sのロードに失敗しました。", name);
 }
 
-// Bucket column or row of a screen coordinate, truncating toward zero like the original.
+// Bucket column or row of a screen coordinate; the division truncates toward zero, so -119
+// still lands in column 0.
 int gridIndex(int pixel) { return (pixel + 40) / 80; }
 
 }  // namespace

@@ -43,8 +43,8 @@ bool decodeRows(png_structp png, png_infop info, MemoryReader* reader, int* widt
         return false;
     }
 
-    // Everything becomes 8-bit blue, green, red, alpha; 8-bit RGB and RGBA take exactly the
-    // game's original path (filler after, then bgr).
+    // Everything becomes 8-bit blue, green, red, alpha. The stage's own map is 8-bit RGB, which
+    // needs only the filler and the byte swap; the rest keeps other kinds inside their rows.
     if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);

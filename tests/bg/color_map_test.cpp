@@ -8,11 +8,11 @@
 
 namespace {
 
-using bgtest::PngSpec;
+using bgtest::PngLayout;
 using bgtest::writePng;
 
 // Every pixel of a w x h image gets the same samples.
-std::vector<uint8_t> filled(const PngSpec& s, std::vector<uint8_t> pixel) {
+std::vector<uint8_t> filled(const PngLayout& s, std::vector<uint8_t> pixel) {
     std::vector<uint8_t> out;
     for (int i = 0; i < s.width * s.height; ++i) out.insert(out.end(), pixel.begin(), pixel.end());
     return out;
@@ -22,7 +22,7 @@ std::vector<uint8_t> filled(const PngSpec& s, std::vector<uint8_t> pixel) {
 TEST(ColorMapTest, EveryKindBecomesBgra) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngLayout layout;
         std::vector<uint8_t> pixel;
         uint32_t expected;
     };
@@ -40,21 +40,21 @@ TEST(ColorMapTest, EveryKindBecomesBgra) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> file = writePng(c.spec, filled(c.spec, c.pixel));
+        const std::vector<uint8_t> file = writePng(c.layout, filled(c.layout, c.pixel));
         ASSERT_FALSE(file.empty());
         ColorMap map;
         ASSERT_TRUE(map.decode(file.data(), file.size()));
-        EXPECT_EQ(map.width(), c.spec.width);
-        EXPECT_EQ(map.height(), c.spec.height);
+        EXPECT_EQ(map.width(), c.layout.width);
+        EXPECT_EQ(map.height(), c.layout.height);
         EXPECT_EQ(map.pixel(0, 0), c.expected);
-        EXPECT_EQ(map.pixel(c.spec.width - 1, c.spec.height - 1), c.expected);
+        EXPECT_EQ(map.pixel(c.layout.width - 1, c.layout.height - 1), c.expected);
     }
 }
 
 TEST(ColorMapTest, PaletteWithAndWithoutTransparency) {
     // 8-bit indices: row r of a 2-wide image holds entries 1 and 2.
     for (bool trns : {false, true}) {
-        PngSpec s{2, 9, PNG_COLOR_TYPE_PALETTE, 8, false, trns};
+        PngLayout s{2, 9, PNG_COLOR_TYPE_PALETTE, 8, false, trns};
         std::vector<uint8_t> idx;
         for (int r = 0; r < 9; ++r) idx.insert(idx.end(), {1, 2});
         const std::vector<uint8_t> file = writePng(s, idx);
@@ -66,7 +66,7 @@ TEST(ColorMapTest, PaletteWithAndWithoutTransparency) {
 }
 
 TEST(ColorMapTest, PixelsKeepTheirPlace) {
-    PngSpec s{3, 9, PNG_COLOR_TYPE_RGB, 8, false, false};
+    PngLayout s{3, 9, PNG_COLOR_TYPE_RGB, 8, false, false};
     std::vector<uint8_t> samples;
     for (int y = 0; y < 9; ++y) {
         for (int x = 0; x < 3; ++x) {
@@ -90,7 +90,7 @@ TEST(ColorMapTest, PixelsKeepTheirPlace) {
 // Damaged files are refused and nothing past their bytes is read: each cut is copied into a
 // buffer of exactly its own size, so the sanitizer sees any overread.
 TEST(ColorMapTest, TruncatedDamagedAndTooSmallAreRefused) {
-    PngSpec s{8, 9, PNG_COLOR_TYPE_RGB, 8, false, false};
+    PngLayout s{8, 9, PNG_COLOR_TYPE_RGB, 8, false, false};
     const std::vector<uint8_t> good = writePng(s, filled(s, {1, 2, 3}));
     for (size_t cut : {size_t{1}, size_t{8}, size_t{33}, good.size() / 2, good.size() - 13}) {
         auto part = std::make_unique<uint8_t[]>(cut);
@@ -106,11 +106,11 @@ TEST(ColorMapTest, TruncatedDamagedAndTooSmallAreRefused) {
     EXPECT_FALSE(map.decode(corrupt.data(), corrupt.size()));
     EXPECT_FALSE(map.decode(nullptr, 0));
 
-    PngSpec eight{8, 8, PNG_COLOR_TYPE_RGB, 8, false, false};
+    PngLayout eight{8, 8, PNG_COLOR_TYPE_RGB, 8, false, false};
     const std::vector<uint8_t> shortMap = writePng(eight, filled(eight, {1, 2, 3}));
     EXPECT_FALSE(map.decode(shortMap.data(), shortMap.size()));
 
-    PngSpec wide{ColorMap::kMaxSide + 1, 9, PNG_COLOR_TYPE_GRAY, 8, false, false};
+    PngLayout wide{ColorMap::kMaxSide + 1, 9, PNG_COLOR_TYPE_GRAY, 8, false, false};
     const std::vector<uint8_t> huge = writePng(wide, {});
     ASSERT_FALSE(huge.empty());
     EXPECT_FALSE(map.decode(huge.data(), huge.size()));

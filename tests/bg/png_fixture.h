@@ -8,7 +8,7 @@
 
 namespace bgtest {
 
-struct PngSpec {
+struct PngLayout {
     int width = 4;
     int height = 9;
     int colorType = PNG_COLOR_TYPE_RGB;
@@ -17,8 +17,8 @@ struct PngSpec {
     bool withTrns = false;  // palette only: entry 1 transparent
 };
 
-// Samples row after row at the spec's depth (16-bit samples big-endian, as PNG stores them).
-inline std::vector<uint8_t> writePng(const PngSpec& s, const std::vector<uint8_t>& samples) {
+// Samples row after row at the layout's depth (16-bit samples big-endian, as PNG stores them).
+inline std::vector<uint8_t> writePng(const PngLayout& s, const std::vector<uint8_t>& samples) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);

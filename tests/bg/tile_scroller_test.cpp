@@ -24,7 +24,7 @@ uint8_t blueAt(int c, int r) {
 uint8_t greenAt(int c, int r) { return static_cast<uint8_t>(10 * c + r); }
 
 std::vector<uint8_t> cloudMap() {
-    bgtest::PngSpec s{kWidth, 9, PNG_COLOR_TYPE_RGB, 8, false, false};
+    bgtest::PngLayout s{kWidth, 9, PNG_COLOR_TYPE_RGB, 8, false, false};
     std::vector<uint8_t> samples;
     for (int r = 0; r < 9; ++r) {
         for (int c = 0; c < kWidth; ++c)
