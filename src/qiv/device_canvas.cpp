@@ -51,12 +51,7 @@ void DeviceCanvas::beginLayers() {
     device.setRenderState(RenderState::zEnable, 0);
     device.setRenderState(RenderState::fogEnable, 0);
     device.setRenderState(RenderState::cullMode, kCullNone);
-    device.setTextureStageState(TextureStageState::colorOp, kTopModulate);
-    device.setTextureStageState(TextureStageState::colorArg1, kTaTexture);
-    device.setTextureStageState(TextureStageState::colorArg2, kTaDiffuse);
-    device.setTextureStageState(TextureStageState::alphaOp, kTopModulate);
-    device.setTextureStageState(TextureStageState::alphaArg1, kTaTexture);
-    device.setTextureStageState(TextureStageState::alphaArg2, kTaDiffuse);
+    setModulateStage(device);
     device.setVertexFormat(kFvfXyzRhwDiffuseTex1);
 }
 

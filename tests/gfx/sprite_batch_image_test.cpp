@@ -27,12 +27,7 @@ protected:
         ASSERT_NE(device, nullptr) << error;
         // the states the game runs with
         RenderDevice& d = *device;
-        d.setTextureStageState(TextureStageState::colorOp, kTopModulate);
-        d.setTextureStageState(TextureStageState::colorArg1, kTaTexture);
-        d.setTextureStageState(TextureStageState::colorArg2, kTaDiffuse);
-        d.setTextureStageState(TextureStageState::alphaOp, kTopModulate);
-        d.setTextureStageState(TextureStageState::alphaArg1, kTaTexture);
-        d.setTextureStageState(TextureStageState::alphaArg2, kTaDiffuse);
+        setModulateStage(d);
         d.setSamplerState(SamplerState::minFilter, kFilterLinear);
         d.setSamplerState(SamplerState::magFilter, kFilterLinear);
         d.setRenderState(RenderState::alphaBlendEnable, 1);

@@ -44,6 +44,15 @@ Matrix Matrix::operator*(const Matrix& o) const {
     return r;
 }
 
+void setModulateStage(RenderDevice& device) {
+    device.setTextureStageState(TextureStageState::colorOp, kTopModulate);
+    device.setTextureStageState(TextureStageState::colorArg1, kTaTexture);
+    device.setTextureStageState(TextureStageState::colorArg2, kTaDiffuse);
+    device.setTextureStageState(TextureStageState::alphaOp, kTopModulate);
+    device.setTextureStageState(TextureStageState::alphaArg1, kTaTexture);
+    device.setTextureStageState(TextureStageState::alphaArg2, kTaDiffuse);
+}
+
 uint32_t vertexCount(PrimitiveType type, uint32_t primitiveCount) {
     switch (type) {
         case PrimitiveType::lineList:

@@ -66,3 +66,7 @@ public:
 
 // Vertex count of a primitive run.
 uint32_t vertexCount(PrimitiveType type, uint32_t primitiveCount);
+
+// Texture stage 0 modulates colour and alpha by the vertex colour: the game's one blend of
+// texture and diffuse.
+void setModulateStage(RenderDevice& device);
