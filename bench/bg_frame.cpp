@@ -2,36 +2,18 @@
 // tests. Each reports its allocations per iteration, which must stay 0.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "bg/chip_map.h"
 #include "bg/water_mesh.h"
 #include "platform/render/recording/recording_device.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/alloc_count.h"
 
 namespace {
 
 void reportAllocations(benchmark::State& state, long before) {
     state.counters["allocs/iter"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+        static_cast<double>(allocationCount() - before) / static_cast<double>(state.iterations()));
 }
 
 void BM_WaterSimulate(benchmark::State& state) {
@@ -39,7 +21,7 @@ void BM_WaterSimulate(benchmark::State& state) {
     WaterMesh mesh;
     mesh.create(device, 32, 32, {100, 0, 100});
     mesh.reset({-50, -5, 0});
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (auto _ : state) {
         mesh.simulate({0.02f, 0, 0}, 0.002f, 0);
         benchmark::ClobberMemory();
@@ -66,7 +48,7 @@ void BM_ChipScrollAndHits(benchmark::State& state) {
     map.load("map03.fmf", file.data(), file.size());
     map.resetDefault();
     int frame = 0;
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (auto _ : state) {
         map.scroll(1.6f, 0);
         // a player and a handful of shots per side

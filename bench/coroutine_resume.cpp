@@ -1,30 +1,10 @@
 // Costs of the coroutine switch, of replacing a task, and of the worker's hand-over.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "app/worker_thread.h"
 #include "core/coroutine.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// counts every allocation, so the per-frame paths can report theirs; out of line, so the compiler
-// does not pair an inlined new expression with the free below
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/alloc_count.h"
 
 namespace {
 
@@ -38,12 +18,12 @@ void resumeYield(benchmark::State& state) {
         return 0;
     });
     co.resume();
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (auto _ : state) {
         co.resume();
     }
     state.counters["allocs/resume"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(resumeYield);
 
@@ -70,14 +50,14 @@ void setTaskAndRun(benchmark::State& state) {
     auto body = [&runs](Corocont&) { return ++runs; };
     co.setTask(body);
     co.resume();
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (auto _ : state) {
         co.setTask(body);
         co.resume();
     }
     benchmark::DoNotOptimize(runs);
     state.counters["allocs/task"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(setTaskAndRun);
 
