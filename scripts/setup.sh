@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git zip unzip python3
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libpng-dev zlib1g-dev
-  libboost-context-dev flex bison libfreetype-dev fonts-ipafont-gothic
+  libboost-context-dev flex libfl-dev bison libfreetype-dev fonts-ipafont-gothic
   fonts-dejavu-core fonts-dejavu-extra
   libphysfs-dev libglm-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
