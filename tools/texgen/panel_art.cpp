@@ -25,11 +25,14 @@ void paintNameBar(cairo_t* cr, int c) {
     const characters::Palette p = characters::palette(c % 10, c >= 10);
     const double x = cell.left, y = cell.top;
     clip(cr, cell);
-    cairo_move_to(cr, x + 1, y + 2);
+    // the left end is rounded too: it hides under the emblem, but stays tidy if a panel shows
+    // the bar without the emblem over it
+    cairo_move_to(cr, x + 9, y + 2);
     cairo_line_to(cr, x + 60, y + 2);
     cairo_curve_to(cr, x + 66, y + 2, x + 70, y + 8, x + 71, y + 10);
     cairo_curve_to(cr, x + 70, y + 12, x + 66, y + 18, x + 60, y + 18);
-    cairo_line_to(cr, x + 1, y + 18);
+    cairo_line_to(cr, x + 9, y + 18);
+    cairo_arc(cr, x + 9, y + 10, 8, M_PI / 2, 1.5 * M_PI);
     cairo_close_path(cr);
     cairo_pattern_t* g = cairo_pattern_create_linear(x, 0, x + 71, 0);
     const Rgb a = paint::mix(p.wingHind, paint::kBlack, 0.45);
@@ -43,7 +46,7 @@ void paintNameBar(cairo_t* cr, int c) {
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
     paint::set(cr, paint::kWhite, 0.35);
-    cairo_rectangle(cr, x + 3, y + 3.5, 56, 1);
+    cairo_rectangle(cr, x + 8, y + 3.5, 51, 1);
     cairo_fill(cr);
     // the visible part starts where the emblem ends, about 18 texels in
     paint::TextStyle style;
@@ -82,6 +85,12 @@ void ring(cairo_t* cr, const Rect& cell, double rx, double ry, double width, int
     paint::set(cr, kOutline);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    // an engraved line along the middle of the band
+    paint::set(cr, {0.55, 0.32, 0.10}, 0.8);
+    cairo_set_line_width(cr, 0.8);
+    paint::ellipse(cr, cx, cy, rx - width / 2, ry - width / 2);
+    cairo_stroke(cr);
     for (int k = 0; k < gems; ++k) {
         const double a = -M_PI / 2 + k * 2 * M_PI / gems;
         const double gx = cx + (rx - width / 2) * std::cos(a),
@@ -114,11 +123,11 @@ void frameBar(cairo_t* cr) {
     paint::set(cr, {0.02, 0.01, 0.06}, 0.95);
     uipaint::roundedRect(cr, x + 5.5, y + 3.5, 215, 8, 3);
     cairo_fill(cr);
-    // level marks of both gauges, faint, under the bar
+    // level marks of both gauges (shot: quarters, companion: fifths), seen ahead of the bar
     for (int k = 1; k < 20; ++k) {
         if (k % 5 != 0 && k % 4 != 0) continue;
         const double mx = x + 6 + 214.0 * k / 20;
-        paint::set(cr, paint::kWhite, 0.18);
+        paint::set(cr, paint::kWhite, k % 5 == 0 ? 0.35 : 0.22);
         cairo_rectangle(cr, std::floor(mx), y + 4, 1, 7);
         cairo_fill(cr);
     }
@@ -147,13 +156,8 @@ void paintChargeBar(cairo_t* cr, int row) {
     paint::set(cr, paint::kBlack, 0.25);
     cairo_rectangle(cr, x, y + 5, 216, 1);
     cairo_fill(cr);
-    // the levels: the shot charge has four, the companion charge five
-    const int levels = row % 2 == 0 ? 4 : 5;
-    for (int k = 1; k < levels; ++k) {
-        paint::set(cr, kOutline, 0.7);
-        cairo_rectangle(cr, x + std::floor(216.0 * k / levels) - 1, y, 2, 6);
-        cairo_fill(cr);
-    }
+    // no level notches here: side 1 shows the bar's far end first, so they would wander; the
+    // trough under it carries them
     cairo_restore(cr);
 }
 
@@ -180,7 +184,7 @@ void drawLogoGame(cairo_t* cr) {
         paintNameBar(cr, k + 10);
     }
     for (int i = 0; i < 7; ++i) paintLifeIcon(cr, i);
-    ring(cr, ui::hud::kEmblem, 23.5, 22.5, 5, 4);
+    ring(cr, ui::hud::kEmblem, 23.5, 22.5, 6, 4);
     ring(cr, ui::hud::kSmallFrame, 12.5, 11.5, 3, 0);
     frameBar(cr);
     for (int r = 0; r < 4; ++r) paintChargeBar(cr, r);

@@ -441,20 +441,18 @@ std::unique_ptr<paint::Canvas> characterPicture(int k, cairo_surface_t* sheet) {
     cut(bx, by + 302, 28, 16, f.mouthX, f.mouthY);
     cairo_restore(cr);
 
-    // the name plate along the bottom
-    cairo_pattern_t* band = cairo_pattern_create_linear(0, 262, 0, 304);
-    cairo_pattern_add_color_stop_rgba(band, 0, 0, 0, 0, 0);
-    cairo_pattern_add_color_stop_rgba(band, 0.4, 0.02, 0.01, 0.06, 0.75);
-    cairo_pattern_add_color_stop_rgba(band, 1, 0.02, 0.01, 0.06, 0.9);
+    // the foot fades into the night; no lettering, since side 1 shows the picture mirrored
+    cairo_pattern_t* band = cairo_pattern_create_linear(0, 250, 0, 304);
+    cairo_pattern_add_color_stop_rgba(band, 0, 0.02, 0.01, 0.06, 0);
+    cairo_pattern_add_color_stop_rgba(band, 0.6, 0.02, 0.01, 0.06, 0.8);
+    cairo_pattern_add_color_stop_rgba(band, 1, 0.02, 0.01, 0.06, 0.95);
     cairo_set_source(cr, band);
-    cairo_rectangle(cr, 0, 262, 216, 42);
+    cairo_rectangle(cr, 0, 250, 216, 54);
     cairo_fill(cr);
     cairo_pattern_destroy(band);
-    const uipaint::Name& n = uipaint::characterName(k);
-    const double right = uipaint::labelFrom(cr, n.kanji, 14, 286, style(22), 90, paint::kWhite,
-                                            uipaint::kPaleGold, 2.2);
-    uipaint::labelFrom(cr, n.latin, right + 10, 290, style(11, kSerif), 200 - right,
-                       paint::mix(p.wingFore, paint::kWhite, 0.4), p.wingFore, 1.6);
+    uipaint::rule(cr, 20, 196, 292, 0.8);
+    paint::glow(cr, 108, 291, 16, p.wingFore, 0.5);
+    paint::butterfly(cr, 108, 291, 10, 1.0, p.wingFore, p.wingHind, kOutline);
     // a thin frame
     paint::set(cr, paint::mix(p.wingFore, uipaint::kGold, 0.5), 0.8);
     cairo_set_line_width(cr, 1);
@@ -543,6 +541,88 @@ void drawTitle09(cairo_t* cr) {
     const int overlap = p2.right - kTitle09Band.left;  // 18 columns
     const int rows = kTitle09Band.bottom - p2.top;     // 112 rows
     paste(cr, pic->surface, 0, p2.top - kTitle09Band.top, overlap, rows, p2.width() - overlap, 0);
+}
+
+}  // namespace uiart
+
+namespace uiart {
+
+namespace {
+
+// Paints cell of src into the w x h box at (x, y), mirrored when flip.
+void quad(cairo_t* cr, cairo_surface_t* src, const Rect& cell, double x, double y, double w,
+          double h, bool flip = false, double alpha = 1.0) {
+    cairo_save(cr);
+    cairo_translate(cr, x + (flip ? w : 0), y);
+    cairo_scale(cr, (flip ? -1 : 1) * w / cell.width(), h / cell.height());
+    cairo_rectangle(cr, 0, 0, cell.width(), cell.height());
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, src, -cell.left, -cell.top);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+}
+
+void centred(cairo_t* cr, cairo_surface_t* src, const Rect& cell, double cx, double cy, double w,
+             double h, bool flip = false, double alpha = 1.0) {
+    quad(cr, src, cell, cx - w / 2, cy - h / 2, w, h, flip, alpha);
+}
+
+}  // namespace
+
+void drawTitlePreview(cairo_t* cr, cairo_surface_t* logoTitle, cairo_surface_t* backdrop,
+                      cairo_surface_t* chara, cairo_surface_t* title09) {
+    using namespace ui;
+    // the scene texture as the title loads it: backdrop, then backChara, then backTitle09
+    paint::Canvas scene(1024, 1024);
+    paste(scene.cr, backdrop, 0, 0, 640, 304, 0, 0);
+    paste(scene.cr, chara, 0, 400, 1024, 620, 0, 0);
+    paste(scene.cr, title09, 640, 0, 384, 512, 0, 0);
+    cairo_surface_flush(scene.surface);
+    cairo_surface_t* tex = scene.surface;
+    for (int screen = 0; screen < 2; ++screen) {
+        cairo_save(cr);
+        cairo_translate(cr, 320 * screen, 0);
+        cairo_scale(cr, 0.5, 0.5);
+        cairo_rectangle(cr, 0, 0, 640, 480);
+        cairo_clip(cr);
+        paint::set(cr, paint::kBlack);
+        cairo_paint(cr);
+        quad(cr, tex, titleScene::kBackdrop, 0, 88, 640, 304);
+        quad(cr, tex, titleScene::kFooter, 300, 460, 344, 24);
+        if (screen == 0) {
+            quad(cr, tex, titleScene::kLogo, 8, 12, 216, 72);
+            for (int i = 0; i < 7; ++i) {
+                const double push = i == 0 ? 10 : 0;  // the selected item stands out
+                centred(cr, logoTitle, title::modeItem(i), 160 + 4 * i + push, 128 + 38 * i, 240,
+                        36, false, i == 0 ? 1.0 : 0.7);
+            }
+            const double labelX = 160 + 4 * 2 + 86;
+            centred(cr, logoTitle, title::versusLabel(1), labelX, 204, 64, 32);
+            centred(cr, logoTitle, title::kArrow, labelX - 36, 204, 16, 16, true);
+            centred(cr, logoTitle, title::kArrow, labelX + 36, 204, 16, 16);
+        } else {
+            paint::set(cr, paint::kBlack, 0.5);  // the set-up dims the backdrop to grey 128
+            cairo_rectangle(cr, 0, 88, 640, 304);
+            cairo_fill(cr);
+            quad(cr, tex, titleScene::kLogo, 408, 12, 216, 72);
+            quad(cr, tex, titleScene::caption(2), 8, 16, 320, 56);
+            quad(cr, tex, titleScene::picture(0), 0, 88, 216, 304);
+            quad(cr, tex, titleScene::picture(2), 424, 88, 216, 304, true);
+            for (int i = 0; i < 6; ++i) {
+                centred(cr, logoTitle, title::characterItem(i), 320, 140 + 36 * i, 104, 32, false,
+                        i == 0 ? 1.0 : 0.7);
+            }
+            for (int side = 0; side < 2; ++side) {
+                const Point p = title::lifePanelCentre(side);
+                centred(cr, logoTitle, title::kLifePanel, p.x, p.y, 160, 48);
+                for (int j = 0; j < 5 + side; ++j) {
+                    const Point c = title::lifeIconCentre(side, j);
+                    centred(cr, logoTitle, title::lifeIcon(j), c.x, c.y, 18, 18);
+                }
+            }
+        }
+        cairo_restore(cr);
+    }
 }
 
 }  // namespace uiart
