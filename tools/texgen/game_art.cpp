@@ -146,7 +146,9 @@ void drawMenuPreview(cairo_t* cr, cairo_surface_t* hud, cairo_surface_t* back,
         cairo_pattern_destroy(sky);
         paint::Noise n(17 + q);
         for (int i = 0; i < 120; ++i) {
-            paint::glow(cr, n.next() * 640, n.next() * 480, 5, paint::bulletColour(i), 0.7);
+            const double x = n.next() * 640;
+            const double y = n.next() * 480;
+            paint::glow(cr, x, y, 5, paint::bulletColour(i), 0.7);
         }
         struct Item {
             int row, width, y;

@@ -365,9 +365,13 @@ void motif(cairo_t* cr, int k, const characters::Palette& p) {
             break;
         case 2:  // a drift of petals on the wind
             for (int i = 0; i < 26; ++i) {
+                // one draw per statement: argument order is up to the compiler
+                const double px = rnd.next() * 216;
+                const double py = rnd.next() * 304;
+                const double turn = rnd.next() * M_PI;
                 cairo_save(cr);
-                cairo_translate(cr, rnd.next() * 216, rnd.next() * 304);
-                cairo_rotate(cr, rnd.next() * M_PI);
+                cairo_translate(cr, px, py);
+                cairo_rotate(cr, turn);
                 paint::set(cr, paint::mix(p.wingFore, paint::kBlack, 0.2 * rnd.next()), 0.35);
                 paint::ellipse(cr, 0, 0, 5, 2.5);
                 cairo_fill(cr);
