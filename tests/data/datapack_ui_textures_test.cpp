@@ -255,6 +255,13 @@ TEST_F(DataUiTitle, EveryMenuItemIsDrawnInsideItsCell) {
     expectItems("character", 6, characterItem, 400);
     expectItems("versus", 2, versusLabel, 200);
     expectItems("life icon", 7, lifeIcon, 80);
+    // the stage menu stacks its 56-high items 48 apart: neighbours' ink must not meet
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const Rect s = stageItem(i);
+        EXPECT_EQ(v.inked(Rect(s.left, s.top, s.width(), 8)), 0);
+        EXPECT_EQ(v.inked(Rect(s.left, s.bottom - 8, s.width(), 8)), 0);
+    }
     // the opponent label and its arrows stand over the versus item from item x 160 on
     const Rect versus = modeItem(2);
     EXPECT_EQ(v.inked(Rect(versus.left + 160, versus.top, 80, versus.height() - 6)), 0);

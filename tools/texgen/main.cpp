@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
     drawn.push_back(std::make_unique<paint::Canvas>(640, 480));
     uiart::drawMenuPreview(drawn.back()->cr, surfaceOf("logoGame.png"), surfaceOf("backGame.png"),
                            surfaceOf("font.png"));
-    shown.push_back({"title menus, assembled", 640, 240, nullptr});
-    drawn.push_back(std::make_unique<paint::Canvas>(640, 240));
+    shown.push_back({"title menus, assembled", 960, 240, nullptr});
+    drawn.push_back(std::make_unique<paint::Canvas>(960, 240));
     uiart::drawTitlePreview(drawn.back()->cr, surfaceOf("logoTitle.png"),
                             surfaceOf("backTitle04.png"), surfaceOf("backChara.png"),
                             surfaceOf("backTitle09.png"));

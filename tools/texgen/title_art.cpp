@@ -86,15 +86,16 @@ void stageItem(cairo_t* cr, int i) {
     static const char* names[6] = {"海原の空", "霧の森", "茨の庭", "花の雨", "月の湖", "おまかせ"};
     const Rect cell = ui::title::stageItem(i);
     clip(cr, cell);
+    // the menu stacks these 56-high items 48 apart: the ink keeps to rows 8..47
     const double cx = cell.left + 80;
     const std::string head = i < 5 ? "STAGE " + std::to_string(i + 1) : "RANDOM";
-    uipaint::label(cr, head, cx, cell.top + 16, style(14, kSerif), 140, uipaint::kPaleGold,
-                   uipaint::kGold, 1.8);
-    uipaint::label(cr, names[i], cx, cell.top + 38, style(21), 148, paint::kWhite,
-                   uipaint::kPaleGold, 2.2);
-    paint::butterfly(cr, cx - 48, cell.top + 16, 5, 1.0, paint::bulletColour(i + 1), paint::kWhite,
+    uipaint::label(cr, head, cx, cell.top + 17, style(13, kSerif), 140, uipaint::kPaleGold,
+                   uipaint::kGold, 1.6);
+    uipaint::label(cr, names[i], cx, cell.top + 36, style(20), 148, paint::kWhite,
+                   uipaint::kPaleGold, 2.0);
+    paint::butterfly(cr, cx - 46, cell.top + 17, 5, 1.0, paint::bulletColour(i + 1), paint::kWhite,
                      kOutline);
-    paint::butterfly(cr, cx + 48, cell.top + 16, 5, 1.0, paint::bulletColour(i + 1), paint::kWhite,
+    paint::butterfly(cr, cx + 46, cell.top + 17, 5, 1.0, paint::bulletColour(i + 1), paint::kWhite,
                      kOutline);
     cairo_restore(cr);
 }
@@ -583,7 +584,7 @@ void drawTitlePreview(cairo_t* cr, cairo_surface_t* logoTitle, cairo_surface_t* 
     paste(scene.cr, title09, 640, 0, 384, 512, 0, 0);
     cairo_surface_flush(scene.surface);
     cairo_surface_t* tex = scene.surface;
-    for (int screen = 0; screen < 2; ++screen) {
+    for (int screen = 0; screen < 3; ++screen) {
         cairo_save(cr);
         cairo_translate(cr, 320 * screen, 0);
         cairo_scale(cr, 0.5, 0.5);
@@ -604,6 +605,18 @@ void drawTitlePreview(cairo_t* cr, cairo_surface_t* logoTitle, cairo_surface_t* 
             centred(cr, logoTitle, title::versusLabel(1), labelX, 204, 64, 32);
             centred(cr, logoTitle, title::kArrow, labelX - 36, 204, 16, 16, true);
             centred(cr, logoTitle, title::kArrow, labelX + 36, 204, 16, 16);
+        } else if (screen == 2) {
+            // the practice set-up's stage step over the dimmed picture of the chosen heroine
+            paint::set(cr, paint::kBlack, 0.5);
+            cairo_rectangle(cr, 0, 88, 640, 304);
+            cairo_fill(cr);
+            quad(cr, tex, titleScene::kLogo, 408, 12, 216, 72);
+            quad(cr, tex, titleScene::caption(1), 8, 16, 320, 56);
+            quad(cr, tex, titleScene::picture(5), 0, 88, 216, 304, false, 0.6);
+            for (int i = 0; i < 6; ++i) {
+                centred(cr, logoTitle, title::stageItem(i), 320, 119 + 48 * i, 160, 56, false,
+                        i == 1 ? 1.0 : (i < 3 ? 0.7 : 0.3));
+            }
         } else {
             paint::set(cr, paint::kBlack, 0.5);  // the set-up dims the backdrop to grey 128
             cairo_rectangle(cr, 0, 88, 640, 304);

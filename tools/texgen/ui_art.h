@@ -29,8 +29,9 @@ void drawPanelPreview(cairo_t* cr, cairo_surface_t* logoGame, cairo_surface_t* f
 void drawMenuPreview(cairo_t* cr, cairo_surface_t* logoGame, cairo_surface_t* backGame,
                      cairo_surface_t* font);
 
-// For the contact sheet: the mode menu and the versus set-up as the title composes them from its
-// pictures (the scene texture loaded in the title's order), each on a half-size screen, 640 x 240.
+// For the contact sheet: the mode menu, the versus set-up and the practice stage step as the title
+// composes them from its pictures (the scene texture loaded in the title's order), each on a
+// half-size screen, 960 x 240.
 void drawTitlePreview(cairo_t* cr, cairo_surface_t* logoTitle, cairo_surface_t* backdrop,
                       cairo_surface_t* chara, cairo_surface_t* title09);
 
