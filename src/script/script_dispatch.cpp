@@ -17,6 +17,7 @@
 #endif
 
 #include "core/fixed_math.h"
+#include "script/controller.h"
 #include "script/decoded_code.h"
 #include "script/i_controller.h"
 #include "script/i_script_host.h"
@@ -50,6 +51,17 @@ constexpr bool validSlot(int64_t slot) {
 #define RINDEL_EXPR_Or (a != 0 || b != 0 ? kTrue : 0)
 
 }  // namespace
+
+Fixed* ScriptThread::lookUpMembers(IController* c, int32_t word) {
+    if (c == nullptr) return nullptr;
+    Fixed* const members = c->varSlot(0);
+    // only the machine's own controllers are known to keep their words in place
+    const bool own = dynamic_cast<Controller*>(c) != nullptr;
+    cachedController_ = own ? c : nullptr;
+    cachedMembers_ = own ? members : nullptr;  // so a later null controller still finds none
+    cachedWord_ = word;
+    return members;
+}
 
 bool ScriptThread::execute() {
     Machine& m = *machine_;
@@ -93,14 +105,15 @@ bool ScriptThread::execute() {
 #define RINDEL_ROOM() \
     if (sp >= kStackWords) RINDEL_FAIL(ScriptFault::StackOverflow)
 // A taken jump to entry t by the m-th instruction of the entry's sequence.
+// A block, not do-while: the portable form's next is a continue of the dispatch loop.
 #define RINDEL_JUMP(t, m)                          \
-    do {                                           \
+    {                                              \
         const int64_t to = (t);                    \
         room += int64_t{d->rem} - (m)-ops[to].rem; \
         pc = to;                                   \
         RINDEL_MODE();                             \
         RINDEL_NEXT();                             \
-    } while (0)
+    }
 #define RINDEL_BINARY(name, expr)         \
     RINDEL_CASE(name) {                   \
         RINDEL_NEED(2);                   \
@@ -111,15 +124,16 @@ bool ScriptThread::execute() {
         RINDEL_NEXT();                    \
     }
 // The member block of the frame's object into members (null without a controller).
-#define RINDEL_MEMBERS()                                      \
-    do {                                                      \
-        const int32_t word = st[fp + 1].raw;                  \
-        if (members == nullptr || word != membersWord) {      \
-            IController* c = m.resolve(word)->controller();   \
-            members = c != nullptr ? c->varSlot(0) : nullptr; \
-            membersWord = word;                               \
-            membersHint_ = members;                           \
-        }                                                     \
+#define RINDEL_MEMBERS()                                                                      \
+    do {                                                                                      \
+        const int32_t word = st[fp + 1].raw;                                                  \
+        if (members == nullptr || word != membersWord) {                                      \
+            IController* c = m.resolve(word)->controller();                                   \
+            members = c == cachedController_ && word == cachedWord_ ? cachedMembers_          \
+                                                                    : lookUpMembers(c, word); \
+            membersWord = word;                                                               \
+            membersHint_ = members;                                                           \
+        }                                                                                     \
     } while (0)
 
 #if RINDEL_THREADED
