@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bg_art.h"
 #include "characters.h"
 #include "paint.h"
 #include "scene_art.h"
@@ -36,6 +37,8 @@ std::vector<Texture> textures() {
         std::snprintf(name, sizeof name, "magic%02d.png", k);
         out.push_back({name, 512, 512, [k](cairo_t* cr) { scenes::drawMagicCircle(cr, k); }});
     }
+    for (const bgart::Picture& p : bgart::pictures())
+        out.push_back({p.name, p.width, p.height, p.draw});
     return out;
 }
 
@@ -117,5 +120,9 @@ int main(int argc, char** argv) {
     shown.push_back({"tachigra.png, assembled", 960, 512, nullptr});
     drawn.push_back(std::make_unique<paint::Canvas>(960, 512));
     characters::drawAssembledPortraits(drawn.back()->cr, sheet);
+    const bgart::Picture chipMap = bgart::chipMapPreview();
+    shown.push_back({chipMap.name, chipMap.width, chipMap.height, nullptr});
+    drawn.push_back(std::make_unique<paint::Canvas>(chipMap.width, chipMap.height));
+    chipMap.draw(drawn.back()->cr);
     return writeContactSheet(shown, drawn, argv[2]) ? 0 : 1;
 }
