@@ -123,7 +123,7 @@ public:
     std::vector<FakeShot> shots;
 };
 
-inline BgServices makeServices(RenderDevice& device, FakeFiles& files, Random& scenery) {
+inline BgServices makeServices(RenderDevice& device, BgFileSource& files, Random& scenery) {
     BgServices s;
     s.device = &device;
     s.files = &files;
