@@ -1,5 +1,6 @@
 #include "bg/bg05.h"
 
+#include "core/game_error.h"
 #include "platform/render/render_device.h"
 
 namespace {
@@ -100,7 +101,11 @@ void BG05::draw() {
     d.setTexture(waterTexture_.get());
     floor_.draw(d);
     d.setRenderState(RenderState::alphaBlendEnable, 1);
-    water_.draw(d);
+    const RenderResult r = water_.draw(d);
     d.setRenderState(RenderState::fogEnable, 0);
     d.setRenderState(RenderState::alphaBlendEnable, 1);
+    // Only the device's late copy of the buffers can fail; the stage cannot go on without it.
+    if (r == RenderResult::outOfVideoMemory) {
+        throw GameError("WaterMeshのバッファ作成に失敗しました。\n%s", resultName(r));
+    }
 }

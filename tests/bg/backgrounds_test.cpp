@@ -643,6 +643,33 @@ TEST_F(BackgroundTest, StageFiveRipplesThenTiltsUpToTheMoon) {
     EXPECT_TRUE(bg->scriptDone());
 }
 
+// A device whose late buffer copies fail, as a GL out of memory would.
+class NoBufferMemoryDevice : public RecordingDevice {
+public:
+    RenderResult drawIndexedPrimitive(PrimitiveType, int, uint32_t, uint32_t, uint32_t,
+                                      uint32_t) override {
+        return RenderResult::outOfVideoMemory;
+    }
+};
+
+TEST_F(BackgroundTest, StageFiveStopsWhenTheWaterCannotReachTheDevice) {
+    NoBufferMemoryDevice failing;
+    BgServices s = bgtest::makeServices(failing, files, scenery);
+    BG05 bg(s, &side0, &side1);
+    bg.loadTextures();
+    bg.restart();
+    bg.update();
+    try {
+        bg.draw();
+        ADD_FAILURE() << "drawn without its water";
+    } catch (const GameError& e) {
+        EXPECT_EQ(std::string(e.text()),
+                  "WaterMeshのバッファ作成に失敗しました。\nD3DERR_OUTOFVIDEOMEMORY");
+    }
+    // The draw still left the device as every draw does.
+    EXPECT_EQ(failing.renderState(RenderState::fogEnable), 0u);
+}
+
 // ---------------------------------------------------------------- the scene's calls
 
 TEST_F(BackgroundTest, FactoryGivesEachStageItsBackground) {
