@@ -257,3 +257,88 @@ TEST_F(BgGoldenTest, ALoadDimsTheWholePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+Image packedImage(PackFiles& files, const char* name) {
+    std::vector<uint8_t> bytes;
+    Image img;
+    if (files.readFile(name, bytes)) decodePng(bytes.data(), bytes.size(), img);
+    return img;
+}
+
+int channelDiff(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int s : {0, 8, 16, 24}) {
+        d += std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF));
+    }
+    return d;
+}
+
+// How far the texture's last column (or row) lies from its first, against the same step in its
+// middle (which a pattern repeating within the texture meets in the same phase) and against the
+// picture's grain: a seam shows as a jump well above both.
+void expectSeamless(const Image& img, const char* name, bool across, int rows) {
+    const int n = across ? img.width : img.height;
+    const int lines = across ? rows : img.width;
+    auto px = [&](int i, int j) { return across ? img.at(i, j) : img.at(j, i); };
+    double seam = 0, middle = 0, grain = 0;
+    for (int j = 0; j < lines; ++j) {
+        seam += channelDiff(px(0, j), px(n - 1, j));
+        middle += channelDiff(px(n / 2, j), px(n / 2 - 1, j));
+        for (int i = 0; i + 1 < n; ++i) grain += channelDiff(px(i, j), px(i + 1, j));
+    }
+    seam /= lines;
+    middle /= lines;
+    grain /= static_cast<double>(lines) * (n - 1);
+    EXPECT_LE(seam, 1.5 * middle + 2 * grain + 4) << name << (across ? " across" : " down");
+}
+
+TEST(BackgroundArt, SizesLayoutsAndSeams) {
+    PackFiles files;
+    ASSERT_TRUE(files.open());
+    struct Art {
+        const char* name;
+        int size;
+        bool across, down;
+        int rows;  // rows that tile across (0: all)
+    };
+    const Art art[] = {
+        {"bg01_sun.png", 512, false, false, 0},       {"bg01_sea.png", 512, true, false, 0},
+        {"bg01_sea_low.png", 256, true, false, 0},    {"bg02_ground.png", 256, true, true, 0},
+        {"bg02_ground_low.png", 128, true, true, 0},  {"bg02_tree2.png", 512, false, false, 0},
+        {"bg02_tree2_low.png", 256, false, false, 0}, {"bg03_ground.png", 512, true, true, 0},
+        {"bg03_ground_low.png", 256, true, true, 0},  {"bg03_back.png", 512, true, false, 424},
+        {"bg03_ibara.png", 512, true, true, 0},       {"bg03_ibara_low.png", 256, true, true, 0},
+        {"bg03_chip.png", 256, false, false, 0},      {"bg04_back.png", 512, true, false, 0},
+        {"bg04_flower.png", 512, false, false, 0},    {"bg04_flower_low.png", 256, false, false, 0},
+        {"bg05_water.png", 256, true, true, 0},       {"bg05_moon.png", 256, false, false, 0},
+    };
+    for (const Art& a : art) {
+        const Image img = packedImage(files, a.name);
+        ASSERT_EQ(img.width, a.size) << a.name;
+        ASSERT_EQ(img.height, a.size) << a.name;
+        if (a.across) expectSeamless(img, a.name, true, a.rows ? a.rows : img.height);
+        if (a.down) expectSeamless(img, a.name, false, img.width);
+    }
+    const Image cloud = packedImage(files, "bg01_clowd.png");
+    EXPECT_EQ(cloud.width, 512);
+    EXPECT_EQ(cloud.height, 256);
+    // Upside down: the cloud's flat underside is the top rows, its rounded top the bottom.
+    auto inked = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < cloud.width; ++x) n += (cloud.at(x, y) >> 24) > 128;
+        return n;
+    };
+    EXPECT_GT(inked(40), inked(230));
+    // Tree texture: the two crowns' shared strip is left clear.
+    const Image trees = packedImage(files, "bg02_tree2.png");
+    for (int y = 248; y < 264; ++y) {
+        for (int x = 184; x < 304; ++x) ASSERT_EQ(trees.at(x, y) >> 24, 0u) << x << "," << y;
+    }
+    // The moon is drawn ONE/ONE: its surround must be black.
+    const Image moon = packedImage(files, "bg05_moon.png");
+    EXPECT_EQ(moon.at(2, 2) & 0xFFFFFFu, 0u);
+}
+
+}  // namespace
