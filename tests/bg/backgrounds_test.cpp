@@ -12,6 +12,7 @@
 #include "bg/bg04.h"
 #include "bg/bg05.h"
 #include "bg/stage_background.h"
+#include "bg/tile_scroller.h"
 #include "bg/tri_strip.h"
 #include "bg/water_mesh.h"
 #include "bg_fixture.h"
@@ -763,6 +764,23 @@ TEST_F(BackgroundTest, MissingAndBrokenFilesFailTheSetUpInJapanese) {
             w.create(device, 1, 32, {100, 0, 100});
         },
         "WaterMeshの格子1×32が不正です。");
+    struct NoBuffers : RecordingDevice {
+        std::unique_ptr<GpuBuffer> createVertexBuffer(size_t) override { return nullptr; }
+    } noBuffers;
+    expectError(
+        [&] {
+            WaterMesh w;
+            w.create(noBuffers, 32, 32, {100, 0, 100});
+        },
+        "WaterMeshのバッファ作成に失敗しました。");
+    expectError(
+        [&] {
+            Random r;
+            TileScroller t(r);
+            const std::vector<uint8_t> map = bgtest::testColorMap();
+            t.loadColorMap("bg01_cmap.png", map.data(), map.size(), {5, 12, 30});
+        },
+        "TileScrollerの列間隔が1未満です。");
 }
 
 }  // namespace
