@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bg_art.h"
 #include "characters.h"
 #include "paint.h"
 #include "scene_art.h"
@@ -47,6 +48,8 @@ std::vector<Texture> textures() {
         std::snprintf(name, sizeof name, "magic%02d.png", k);
         out.push_back({name, 512, 512, [k](cairo_t* cr) { scenes::drawMagicCircle(cr, k); }});
     }
+    for (const bgart::Picture& p : bgart::pictures())
+        out.push_back({p.name, p.width, p.height, p.draw});
     return out;
 }
 
@@ -146,5 +149,9 @@ int main(int argc, char** argv) {
     uiart::drawTitlePreview(drawn.back()->cr, surfaceOf("logoTitle.png"),
                             surfaceOf("backTitle04.png"), surfaceOf("backChara.png"),
                             surfaceOf("backTitle09.png"));
+    const bgart::Picture chipMap = bgart::chipMapPreview();
+    shown.push_back({chipMap.name, chipMap.width, chipMap.height, nullptr});
+    drawn.push_back(std::make_unique<paint::Canvas>(chipMap.width, chipMap.height));
+    chipMap.draw(drawn.back()->cr);
     return writeContactSheet(shown, drawn, argv[2]) ? 0 : 1;
 }
