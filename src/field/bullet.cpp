@@ -51,7 +51,8 @@ void Bullet::init(Fixed x, Fixed y, int type, Fixed angle, Fixed speed) {
     setPos(x, y);
     setColor(colorWhite);
     setType(type);
-    setHitPoints(std::abs(row_->hitPoints));
+    const int hp = row_->hitPoints;
+    setHitPoints(hp < 0 ? fxm::neg(hp) : hp);  // the rows are not checked: no abs(INT_MIN)
     // The layer changes only while hidden; a batch that was not emptied keeps its chains.
     hide();
     setLayer(row_->layer);

@@ -276,13 +276,10 @@ Bullet* PlayField::nearestTarget(Fixed x, Fixed y, int* squaredDistance) {
     PlayerCore* p = player_.get();
     if (p->controlMode() == 0 && p->typeRecord() != objectType(0) && meter_ != 0 &&
         p->hitPoints() != 0 && !p->isInvincible()) {
-        const ObjectTypeRecord* row = p->typeRecord();
-        if (row->hitPoints != 0 && row->hitFactor != 0) {
-            const int32_t d = squaredPixels(p, x, y);
-            if (d < bestD) {
-                bestD = d;
-                best = p;
-            }
+        const int32_t d = squaredPixels(p, x, y);
+        if (d < bestD) {
+            bestD = d;
+            best = p;
         }
     }
     if (squaredDistance != nullptr) *squaredDistance = bestD;

@@ -16,9 +16,9 @@
 #include "field/collision_grid.h"
 #include "field/field_parts.h"
 #include "field/field_services.h"
+#include "script/i_machine.h"
 
 namespace Rindel {
-class IMachine;
 class Machine;
 }  // namespace Rindel
 
