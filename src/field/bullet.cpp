@@ -320,8 +320,10 @@ IScriptHost* Bullet::createChild(int type) {
 }
 
 Fixed Bullet::callNative(int index, const Fixed* args) {
-    if (index < 0 || index >= Rindel::kNativeCount) return Fixed{};
-    return (this->*kNatives[index])(args);
+    const auto i = static_cast<unsigned>(index);
+    if (i >= static_cast<unsigned>(Rindel::kNativeCount)) return Fixed{};
+    const NativeFn fn = kNatives[i];
+    return (this->*fn)(args);
 }
 
 void Bullet::hashState(StateHash& h) const {
