@@ -24,8 +24,10 @@ trap 'rm -f "$used"' EXIT
   ninja -C "$build" -t commands 2>/dev/null | tr ' ;=' '\n\n\n' | grep -E '^/(usr|lib|bin|sbin)/' || true
   # what configure read (CMake modules, package config files, fonts)
   ninja -C "$build" -t query build.ninja 2>/dev/null | sed -n 's/^    //p'
-  # programs and files configure found (compilers, flex, bison, fc-match, ...)
-  sed -n 's/^[A-Za-z0-9_]*:FILEPATH=\(\/.*\)$/\1/p' "$build/CMakeCache.txt"
+  # programs and files configure found (compilers, flex, bison, fc-match, ...); CMake's own probe
+  # of the binary tools only notes what it saw, and the ones the build runs are in its commands
+  sed -En '/^CMAKE_(ADDR2LINE|AR|DLLTOOL|LINKER|NM|OBJCOPY|OBJDUMP|RANLIB|READELF|STRIP|[A-Z]+_COMPILER_(AR|RANLIB)):/d
+    s/^[A-Za-z0-9_]*:FILEPATH=(\/.*)$/\1/p' "$build/CMakeCache.txt"
   # shared libraries every built program and library loads
   while IFS= read -r -d '' f; do
     if head -c 4 "$f" 2>/dev/null | grep -q 'ELF'; then
