@@ -5,10 +5,11 @@
 #
 # Every file under /usr (and /lib, /bin) that the build read or ran is taken from the build
 # itself, not from what this machine happens to hold: the headers in the compiler's dependency
-# log, the libraries and programs named in the build's commands, the shared libraries every built
-# program loads, and the CMake modules and fonts the configure step read. Each is mapped to its
-# Debian package; the check fails, naming them, for a package that is neither listed in setup.sh
-# nor pulled in (Depends, Pre-Depends) by a listed one, nor part of the base system.
+# log, the files the build's own tools name in their dependency files, the libraries and programs
+# named in the build's commands, the shared libraries every built program loads, and the CMake
+# modules and fonts the configure step read. Each is mapped to its Debian package; the check
+# fails, naming them, for a package that is neither listed in setup.sh nor pulled in (Depends,
+# Pre-Depends) by a listed one, nor part of the base system.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:?usage: check-packages.sh BUILD_DIR [SETUP_SH]}"
@@ -20,6 +21,11 @@ trap 'rm -f "$used"' EXIT
 {
   # headers the compiler read
   ninja -C "$build" -t deps 2>/dev/null | sed -n 's/^    //p'
+  # what the build's own tools read, from the dependency files of their commands (the fonts
+  # the textures are drawn with)
+  sed -n 's/^  depfile = \(\/.*\)$/\1/p' "$build/build.ninja" | while IFS= read -r d; do
+    if [[ -f $d ]]; then sed -e 's/^[^ ]*: *//' -e 's/ *\\$//' "$d" | tr ' ' '\n'; fi
+  done
   # programs, static libraries and scripts the build commands name
   ninja -C "$build" -t commands 2>/dev/null | tr ' ;=' '\n\n\n' | grep -E '^/(usr|lib|bin|sbin)/' || true
   # what configure read (CMake modules, package config files, fonts)

@@ -7,12 +7,15 @@ build="$1"
 bash "$root/scripts/check-packages.sh" "$build" || { echo "FAIL: setup.sh itself misses packages"; exit 1; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-trimmed="$work/setup.sh"
-sed "s/ libfl-dev / /" "$root/scripts/setup.sh" > "$trimmed"
-if grep -q ' libfl-dev ' "$trimmed"; then echo "FAIL: could not trim the list"; exit 1; fi
-out="$(bash "$root/scripts/check-packages.sh" "$build" "$trimmed" 2>&1)"
-if [[ $? -eq 0 ]]; then echo "$out"; echo "FAIL: a list without libfl-dev passed"; exit 1; fi
-grep -q "libfl-dev" <<<"$out" || { echo "$out"; echo "FAIL: libfl-dev not named"; exit 1; }
+# the scanner's header, and the condensed face the textures' small font is drawn with
+for pkg in libfl-dev fonts-dejavu-extra; do
+  trimmed="$work/without-$pkg.sh"
+  sed -E "s/(^|[[:space:]])$pkg([[:space:]]|\$)/\1\2/" "$root/scripts/setup.sh" > "$trimmed"
+  if grep -qE "(^|[[:space:]])$pkg([[:space:]]|\$)" "$trimmed"; then echo "FAIL: could not trim $pkg"; exit 1; fi
+  out="$(bash "$root/scripts/check-packages.sh" "$build" "$trimmed" 2>&1)"
+  if [[ $? -eq 0 ]]; then echo "$out"; echo "FAIL: a list without $pkg passed"; exit 1; fi
+  grep -q "$pkg" <<<"$out" || { echo "$out"; echo "FAIL: $pkg not named"; exit 1; }
+done
 
 # A configured folder whose cache names flex under one entry, checked against an empty list:
 # CMake's probe of the binary tools notes what it saw (llvm's tools next to clang, wherever they
@@ -36,4 +39,4 @@ CMAKE_OBJDUMP ignored
 CMAKE_LINKER ignored
 CMAKE_CXX_COMPILER_AR ignored
 CASES
-echo "check-packages: passes on setup.sh, names libfl-dev when it is left out"
+echo "check-packages: passes on setup.sh, names what a trimmed list leaves out"
