@@ -118,12 +118,17 @@ while todo:
 
 missing = {}
 unowned = 0
+local = set()
 for path in open(used_list, encoding="utf-8"):
     path = path.strip()
     if not path or os.path.isdir(path):
         continue
-    pkg = owner.get(key(path)) or owner.get(key(os.path.realpath(path)))
+    real = os.path.realpath(path)
+    pkg = owner.get(key(path)) or owner.get(key(real))
     if pkg is None:
+        # installed by hand or by another package manager: a fresh machine has none of it
+        if path.startswith("/usr/local/") or real.startswith("/usr/local/"):
+            local.add(path)
         unowned += 1
         continue
     if pkg not in allowed:
@@ -133,6 +138,11 @@ if missing:
     print("check-packages: scripts/setup.sh does not install these packages the build used:")
     for pkg in sorted(missing):
         print("  %s (for example %s)" % (pkg, missing[pkg]))
+if local:
+    print("check-packages: the build used files under /usr/local, which no Debian package holds:")
+    for path in sorted(local):
+        print("  " + path)
+if missing or local:
     sys.exit(1)
 print("check-packages: every package the build used is installed by setup.sh "
       "(%d packages allowed, %d files outside any package)" % (len(allowed), unowned))

@@ -17,26 +17,28 @@ for pkg in libfl-dev fonts-dejavu-extra; do
   grep -q "$pkg" <<<"$out" || { echo "$out"; echo "FAIL: $pkg not named"; exit 1; }
 done
 
-# A configured folder whose cache names flex under one entry, checked against an empty list:
-# CMake's probe of the binary tools notes what it saw (llvm's tools next to clang, wherever they
-# are installed), which the build need not run; a program configure found counts.
+# A configured folder whose cache names one file, checked against an empty list: CMake's probe of
+# the binary tools notes what it saw (llvm's tools next to clang, wherever they are installed),
+# which the build need not run; a program configure found counts, and so does one installed by
+# hand, which no package holds.
 fake="$work/build"
 mkdir "$fake"
 printf 'build build.ninja: phony\n' > "$fake/build.ninja"
 printf 'packages=(\n)\n' > "$work/empty.sh"
 flex_bin="$(command -v flex)"
-while read -r entry expect; do
-  printf 'SHELL:FILEPATH=%s\n%s:FILEPATH=%s\n' "$(command -v bash)" "$entry" "$flex_bin" > "$fake/CMakeCache.txt"
+while read -r entry file expect; do
+  printf 'SHELL:FILEPATH=%s\n%s:FILEPATH=%s\n' "$(command -v bash)" "$entry" "$file" > "$fake/CMakeCache.txt"
   out="$(bash "$root/scripts/check-packages.sh" "$fake" "$work/empty.sh" 2>&1)"
   rc=$?
-  if [[ $expect == counts ]] && { [[ $rc -eq 0 ]] || ! grep -q "flex" <<<"$out"; }; then
-    echo "$out"; echo "FAIL: $entry was not counted"; exit 1
+  if [[ $expect == counts ]] && { [[ $rc -eq 0 ]] || ! grep -qF "$file" <<<"$out"; }; then
+    echo "$out"; echo "FAIL: $entry=$file was not counted"; exit 1
   fi
-  if [[ $expect == ignored && $rc -ne 0 ]]; then echo "$out"; echo "FAIL: $entry was counted"; exit 1; fi
-done <<'CASES'
-FLEX_EXECUTABLE counts
-CMAKE_OBJDUMP ignored
-CMAKE_LINKER ignored
-CMAKE_CXX_COMPILER_AR ignored
+  if [[ $expect == ignored && $rc -ne 0 ]]; then echo "$out"; echo "FAIL: $entry=$file was counted"; exit 1; fi
+done <<CASES
+FLEX_EXECUTABLE $flex_bin counts
+CMAKE_OBJDUMP $flex_bin ignored
+CMAKE_LINKER $flex_bin ignored
+CMAKE_CXX_COMPILER_AR $flex_bin ignored
+CMAKE_CXX_COMPILER /usr/local/bin/g++-by-hand counts
 CASES
 echo "check-packages: passes on setup.sh, names what a trimmed list leaves out"
