@@ -1,6 +1,7 @@
 #include "field/cpu_brain.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/trig.h"
@@ -13,6 +14,12 @@ namespace {
 // counts as left and up.
 int horizontal(bool positive) { return positive ? CpuModule::kRight : CpuModule::kLeft; }
 int vertical(bool positive) { return positive ? CpuModule::kDown : CpuModule::kUp; }
+
+// s * weight / total, truncated; the product is taken in 64 bits, so that a player placed far
+// off the screen by a script cannot overflow it (the quotient stays within twice the weight).
+int scaled(int s, int weight, int total) {
+    return static_cast<int>(static_cast<int64_t>(s) * weight / total);
+}
 
 }  // namespace
 
@@ -33,7 +40,7 @@ void CpuDodgeModule::evaluate() {
         score[vertical(s > 0)] -= std::abs((s * w).toInt());
         total += w;
     }
-    for (int& s : score) s = total > 0 ? (s + total) * weight / total : 0;
+    for (int& s : score) s = total > 0 ? scaled(s + total, weight, total) : 0;
 }
 
 void CpuHomeModule::evaluate() {
@@ -47,7 +54,7 @@ void CpuHomeModule::evaluate() {
     const int total = static_cast<int>(std::sqrt(d2));
     score[horizontal(dx > 0)] += std::abs(dx);
     score[vertical(dy > 0)] += std::abs(dy);
-    for (int& s : score) s = total > 0 ? s * weight / total : 0;
+    for (int& s : score) s = total > 0 ? scaled(s, weight, total) : 0;
 }
 
 CpuBrain::CpuBrain(PlayField* steered) : CpuModule(steered) {

@@ -97,6 +97,8 @@ TEST_F(CpuBrainTest, HomeScoresPullTowardTheHomePointOfTheHalf) {
         // exactly 40 pixels away is not above -40
         {"40 from the border", 0, 40, 240, 600, {600, 0, 0, 0}},
         {"side 1 home is 520", 1, 500, 240, 600, {600, 0, 0, 0}},
+        // a product beyond 32 bits stays in range
+        {"far off the screen", 0, -1900000, 240, 1200, {1200, 0, 0, 0}},
         // dx -40, dy 40, total 56.6 truncated
         {"side 1 beyond home", 1, 560, 200, 600, {0, 428, 428, 0}},
     };
