@@ -26,7 +26,9 @@ struct Reader {
 
 bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-bool validCharacter(int c, bool versus) { return inRange(c, 0, 5) || (versus && inRange(c, 10, 15)); }
+bool validCharacter(int c, bool versus) {
+    return inRange(c, 0, 5) || (versus && inRange(c, 10, 15));
+}
 
 bool validDifficulty(int d, int mode) { return mode == 1 ? d == 5 : inRange(d, 0, 3); }
 
@@ -100,7 +102,8 @@ ProgressRecord ProgressRecord::decode(const uint8_t* in) {
 bool PlayRecord::isValidHeader() const {
     if (mode > 2 || !inRange(stage, 1, 5)) return false;
     const bool versus = mode == 1;
-    if (!validCharacter(character[0], versus) || !validCharacter(character[1], versus)) return false;
+    if (!validCharacter(character[0], versus) || !validCharacter(character[1], versus))
+        return false;
     if (!validDifficulty(difficulty, mode)) return false;
     for (int i = 0; i < 7; ++i) {
         if (!inRange(continues[i], 0, 3)) return false;

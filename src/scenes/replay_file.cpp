@@ -1,9 +1,9 @@
 #include "scenes/replay_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
-
-#include <sys/stat.h>
 
 #include "core/atomic_file.h"
 #include "core/my_file.h"
@@ -82,7 +82,8 @@ ReplayOpen openReplay(MyFile* f, const std::string& folder, int slot, PlayRecord
     if (size < 0 || !f->open(path.c_str(), "rb")) return ReplayOpen::Missing;
     ReplayOpen result = ReplayOpen::Ok;
     uint8_t bytes[PlayRecord::kSize];
-    if (size < kReplayMinSize || !verifyHead(*f) || f->read(bytes, PlayRecord::kSize) != PlayRecord::kSize) {
+    if (size < kReplayMinSize || !verifyHead(*f) ||
+        f->read(bytes, PlayRecord::kSize) != PlayRecord::kSize) {
         result = ReplayOpen::Damaged;
     } else {
         *header = PlayRecord::decode(bytes);

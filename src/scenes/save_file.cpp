@@ -86,7 +86,8 @@ SaveRead readSaveFile(const std::string& path, SaveData* out, std::string* keptA
                      bad.c_str(), replacing ? "(古い控えを置き換えました)" : "");
         if (keptAs) *keptAs = bad;
     } else {
-        std::fprintf(stderr, "%sの読み込みに失敗しました。控えを作れませんでした。\n", path.c_str());
+        std::fprintf(stderr, "%sの読み込みに失敗しました。控えを作れませんでした。\n",
+                     path.c_str());
         if (keptAs) keptAs->clear();
     }
     return SaveRead::Damaged;

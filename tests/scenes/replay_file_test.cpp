@@ -181,7 +181,11 @@ TEST_F(ReplayFileTest, HeadersOutOfRangeAreEmptySlots) {
         {"mode 3", [](PlayRecord& r) { r.mode = 3; }},
         {"difficulty 4", [](PlayRecord& r) { r.difficulty = 4; }},
         {"story difficulty 5", [](PlayRecord& r) { r.difficulty = 5; }},
-        {"versus difficulty 2", [](PlayRecord& r) { r.mode = 1; r.difficulty = 2; }},
+        {"versus difficulty 2",
+         [](PlayRecord& r) {
+             r.mode = 1;
+             r.difficulty = 2;
+         }},
         {"continues 4", [](PlayRecord& r) { r.continues[3] = 4; }},
         {"continues -1", [](PlayRecord& r) { r.continues[0] = -1; }},
         {"versus life index 1", [](PlayRecord& r) { r.continues[7] = 1; }},
