@@ -2,6 +2,7 @@
 
 #include "core/coroutine.h"
 #include "gfx/sprite_batch.h"
+#include "gfx/ui_cells.h"
 #include "gfx/sprite_text.h"
 #include "input/input_system.h"
 #include "scenes/scene_host.h"
@@ -34,8 +35,8 @@ NameEntry::NameEntry(SceneHost& owner, SpriteBatch* batch)
       endButton(makeSprite(batch, 280, 320, 64, 16, Rect(160, 448, 64, 16))),
       cancelButton(makeSprite(batch, 360, 320, 64, 16, Rect(160, 464, 64, 16))),
       // the one white texel of the sheet, tinted
-      textCursor_(makeSprite(batch, 0, 0, 16, 20, Rect(2, 2, 2, 2))),
-      gridCursor_(makeSprite(batch, 72, 251, 14, 18, Rect(2, 2, 2, 2))) {
+      textCursor_(makeSprite(batch, 0, 0, 16, 20, ui::title::kWhiteTexel)),
+      gridCursor_(makeSprite(batch, 72, 251, 14, 18, ui::title::kWhiteTexel)) {
     setAlpha(255);
 }
 
