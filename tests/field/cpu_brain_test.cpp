@@ -29,10 +29,11 @@ protected:
         p->move(fi(x) - p->x(), fi(y) - p->y());
     }
     // A resting bullet of the opposing field at the offset from side 0's player.
-    void threat(int dx, int dy, int row = kDot) {
+    void threat(Fixed dx, Fixed dy, int row = kDot) {
         const PlayerCore* p = field(0).player();
         field(1).spawnBullet(p->x() + dx, p->y() + dy, row, Fixed{}, Fixed{});
     }
+    void threat(int dx, int dy) { threat(fi(dx), fi(dy)); }
     std::unique_ptr<fieldsim::FieldSim> sim_;
 };
 
@@ -113,7 +114,8 @@ TEST_F(CpuBrainTest, HomeScoresPullTowardTheHomePointOfTheHalf) {
 
 TEST_F(CpuBrainTest, DodgeScoresAvoidTheOpposingFieldsObjectsCloseBy) {
     struct Threat {
-        int dx, dy, row;
+        Fixed dx, dy;
+        int row;
     };
     struct Case {
         const char* name;
@@ -122,24 +124,24 @@ TEST_F(CpuBrainTest, DodgeScoresAvoidTheOpposingFieldsObjectsCloseBy) {
     };
     const std::vector<Case> cases = {
         {"none", {}, {0, 0, 0, 0}},
-        {"20 px right", {{20, 0, kDot}}, {0, 1000, 1000, 1000}},
-        {"60 px left", {{-60, 0, kDot}}, {1000, 1000, 0, 1000}},
-        {"target below", {{0, 30, kTarget}}, {1000, 0, 1000, 1000}},
+        {"20 px right", {{fi(20), fi(0), kDot}}, {0, 1000, 1000, 1000}},
+        {"60 px left", {{fi(-60), fi(0), kDot}}, {1000, 1000, 0, 1000}},
+        {"target below", {{fi(0), fi(30), kTarget}}, {1000, 0, 1000, 1000}},
         // d 28.28: w 92; cos 45 raw 724 x 92 gives 65
-        {"diagonal", {{20, 20, kDot}}, {293, 293, 1000, 1000}},
+        {"diagonal", {{fi(20), fi(20), kDot}}, {293, 293, 1000, 1000}},
         // two threats: total 200
-        {"right and below", {{20, 0, kDot}, {0, 20, kDot}}, {500, 500, 1000, 1000}},
-        {"120 px away is out of reach", {{120, 0, kDot}}, {0, 0, 0, 0}},
+        {"right and below", {{fi(20), fi(0), kDot}, {fi(0), fi(20), kDot}}, {500, 500, 1000, 1000}},
+        {"120 px away is out of reach", {{fi(120), fi(0), kDot}}, {0, 0, 0, 0}},
+        // d 119.4 rounds to 119: weight 1
+        {"just within reach",
+         {{Fixed::fromRaw(119 * 1024 + 400), fi(0), kDot}},
+         {0, 1000, 1000, 1000}},
         // d 119.6 rounds to 120: weight 0, so nothing counts
-        {"at the edge of reach", {{0, 0, kDot}}, {0, 0, 0, 0}},
+        {"rounded to the reach", {{Fixed::fromRaw(119 * 1024 + 600), fi(0), kDot}}, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         fresh();
         for (const Threat& t : c.threats) threat(t.dx, t.dy, t.row);
-        if (std::string(c.name) == "at the edge of reach") {
-            Bullet* b = field(1).list(0).front();
-            b->move(Fixed::fromRaw(119 * 1024 + 600), Fixed{});
-        }
         CpuDodgeModule dodge(&field(0));
         dodge.evaluate();
         EXPECT_EQ(dodge.scoreWeight(), 1000) << c.name;
