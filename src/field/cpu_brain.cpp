@@ -45,7 +45,7 @@ void CpuDodgeModule::evaluate() {
 
 void CpuHomeModule::evaluate() {
     const PlayerCore* p = field->player();
-    weight = p->edgeDistance() > -40 ? kBorderWeight : kWeight;
+    weight = p->edgeDistance() > -kBorderReach ? kBorderWeight : kWeight;
     for (int& s : score) s = 0;
     const int homeX = mirrorX(field->mirrored(), Fixed::fromInt(kHomeX)).toInt();
     const int dx = homeX - p->x().toInt();

@@ -54,6 +54,7 @@ class CpuHomeModule final : public CpuModule {
 public:
     static constexpr int kHomeX = 120;  // side 0's view; side 1 mirrors it
     static constexpr int kHomeY = 240;
+    static constexpr int kBorderReach = 40;  // pixels from the screen's border
     static constexpr int kBorderWeight = 1200;
     static constexpr int kWeight = 600;
 
