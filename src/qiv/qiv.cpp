@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/file_source.h"
 #include "qiv/archive.h"
 #include "qiv/device_canvas.h"
 #include "qiv/entry_table.h"
@@ -364,6 +365,27 @@ void qivUpdateObject(int handle) {
 int qivLoadFile(void* buffer, int capacity, const char* name) {
     std::lock_guard lock(engineMutex);
     return engine ? engine->archive.readInto(buffer, capacity, name) : 0;
+}
+
+namespace {
+
+class EngineFileSource final : public IFileSource {
+public:
+    bool load(const char* name, std::vector<uint8_t>& out) override {
+        std::lock_guard lock(engineMutex);
+        if (!engine) {
+            out.clear();
+            return false;
+        }
+        return engine->archive.readAll(name, out);
+    }
+};
+
+}  // namespace
+
+IFileSource& qivFileSource() {
+    static EngineFileSource source;
+    return source;
 }
 
 int qivCreateSound(const char* name) {

@@ -7,6 +7,7 @@
 
 #include "qiv/qiv_canvas.h"
 
+class IFileSource;
 class RenderDevice;
 
 // Word 0 advance (1P SHOT down), word 2 skip (1P BOMB down), the rest 0.
@@ -57,6 +58,9 @@ void qivUpdateObject(int handle);
 // Copies the whole archive file into buffer; the byte count, or 0 for a missing file or one
 // larger than capacity (nothing is written past capacity).
 int qivLoadFile(void* buffer, int capacity, const char* name);
+// The engine's archive as a file source for loaders (backgrounds, the field); every load goes
+// through the engine's lock and fails while no engine is up. It lives as long as the program.
+IFileSource& qivFileSource();
 
 // A sound effect from an archive WAV file; a missing file gives a silent handle.
 int qivCreateSound(const char* name);

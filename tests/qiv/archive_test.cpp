@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/file_source.h"
 #include "qiv/qiv.h"
 #include "qiv/qiv_fixture.h"
 
@@ -77,6 +78,22 @@ TEST_F(ArchiveCalls, WithoutAnArchiveNothingStartsAndCallsAreHarmless) {
     EXPECT_FALSE(qivUpdate(nullptr));
     qivUninit();
     qivUninit();
+}
+
+TEST_F(ArchiveCalls, TheFileSourceReadsTheEngineArchiveWhileTheEngineIsUp) {
+    ZipWriter zip;
+    zip.add("global.lay", std::string("\n"));
+    zip.add("bullet.dat", pattern(100, 1));
+    ASSERT_TRUE(start(zip));
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(qivFileSource().load("bullet.dat", out));
+    EXPECT_EQ(out, pattern(100, 1));
+    EXPECT_FALSE(qivFileSource().load("missing.dat", out));
+    EXPECT_TRUE(out.empty());
+    qivUninit();
+    out.assign(3, 1);
+    EXPECT_FALSE(qivFileSource().load("bullet.dat", out));
+    EXPECT_TRUE(out.empty());
 }
 
 TEST_F(ArchiveCalls, AFolderOfLooseFilesStandsInForTheZip) {
