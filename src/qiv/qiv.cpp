@@ -8,12 +8,12 @@
 #include <mutex>
 
 #include "core/file_source.h"
+#include "platform/render/png_codec.h"
 #include "qiv/archive.h"
 #include "qiv/device_canvas.h"
 #include "qiv/entry_table.h"
 #include "qiv/layout_parser.h"
 #include "qiv/layout_player.h"
-#include "qiv/png_image.h"
 #include "qiv/qiv_status.h"
 #include "qiv/sound_bank.h"
 #include "qiv/text_raster.h"
@@ -24,6 +24,8 @@ using namespace qiv;
 
 constexpr const char* kGlobalFile = "global.lay";
 constexpr const char* kMusicHandle = "BGM";
+// far beyond any picture of ours; a header asking for more is refused before any allocation
+constexpr int kMaxPictureSide = 4096;
 
 class Engine final : public MusicPort {
 public:
@@ -171,7 +173,8 @@ bool loadContent(Engine& en, std::string& why) {
         Entry& e = *en.table.get(h);
         if (e.kind == EntryKind::Music) e.slot = en.sounds.createMusic();
         if (e.kind != EntryKind::Image) continue;
-        if (!en.archive.readAll(e.file.c_str(), bytes) || !decodePng(bytes, e.picture)) {
+        if (!en.archive.readAll(e.file.c_str(), bytes) ||
+            decodePng(bytes.data(), bytes.size(), e.picture, kMaxPictureSide) != RenderResult::ok) {
             why = "cannot read the picture " + e.file;
             return false;
         }
