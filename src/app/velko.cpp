@@ -42,7 +42,7 @@ Velko::~Velko() {
 }
 
 void Velko::init(MainWindow& window, DeviceProvider& devices) {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    standardRandom.seed(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
 
     SaveData save = defaultSaveData();
     readSaveFile(kSaveFile, &save);
@@ -71,7 +71,8 @@ void Velko::init(MainWindow& window, DeviceProvider& devices) {
 
     int typeBytes = qiv.loadFile(objectTypes.data(), kObjectTypeTableBytes, "bullet.dat");
     if (typeBytes < kObjectTypeTableBytes) {
-        log("bullet.dat: %d / %d bytes", typeBytes, kObjectTypeTableBytes);
+        // not a fatal error, so not for log.txt
+        std::fprintf(stderr, "bullet.dat: %d / %d bytes\n", typeBytes, kObjectTypeTableBytes);
     }
 
     createSharedTextures();
@@ -192,6 +193,17 @@ void Velko::update() {
     input_.pollInput();
     if (scene) {
         scene->update();
+    }
+}
+
+void Velko::hashState(StateHash& hash) const {
+    hash.addInt(requestedSceneId);
+    hash.addBool(static_cast<bool>(pendingTask));
+    hash.addBool(loading);
+    hash.addBool(sceneChange && sceneChange->isRunning());
+    hash.addBool(scene != nullptr);
+    if (scene) {
+        scene->hashState(hash);
     }
 }
 

@@ -6,12 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <random>
 
 #include "app/application.h"
 #include "app/config.h"
 #include "app/load_screen.h"
 #include "app/worker_thread.h"
 #include "core/random.h"
+#include "core/state_hash.h"
 #include "field/object_type.h"
 #include "input/input_system.h"
 #include "scenes/play_record.h"
@@ -24,7 +26,7 @@ class InputBackend;
 class QivApi;
 class SceneFactory;
 
-class Velko : public Application, public SceneHost {
+class Velko : public Application, public SceneHost, public StateHashSource {
 public:
     static constexpr int kFileBufferSize = 819200;
     static constexpr int kSounds = 70;  // 0 holds 0; 1..69 are "%02d.wav"
@@ -43,6 +45,9 @@ public:
     void render() override;
     void onActivate() override;
     void onDeactivate() override;
+
+    // The frame's digest: the scene change in progress and the current scene's own state.
+    void hashState(StateHash& hash) const override;
 
     // SceneHost
     void changeScene(int sceneId, bool showWipe) override;
@@ -87,6 +92,9 @@ public:
     int replaySlot = -1;  // -1 live play, else the replay's slot
     PlayRecord currentRecord;
     Random sceneryRandom;
+    // The standard generator, seeded from the time at start-up, for what may differ between
+    // runs (the menus); play and replays never draw from it.
+    std::minstd_rand standardRandom;
 
 protected:
     // No window-mode switch while the worker builds a scene.

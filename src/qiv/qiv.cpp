@@ -89,7 +89,7 @@ bool isFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string archivePath(const char* name) {
+std::string findArchive(const char* name) {
     std::string path = name ? name : "";
     const char* dir = std::getenv("VELKO_DATA_DIR");
     if (!path.empty() && path[0] != '/' && dir && *dir) {
@@ -193,7 +193,7 @@ bool initEngine(std::unique_ptr<QivCanvas> owned, QivCanvas* canvas, const char*
     if (engine) return false;  // once per session
     auto en = std::make_unique<Engine>();
     en->ownedCanvas = std::move(owned);
-    const std::string path = archivePath(archive);
+    const std::string path = findArchive(archive);
     std::string why;
     if (!en->archive.open(path))
         why = "cannot open the archive " + path;
@@ -216,6 +216,8 @@ bool qivInit(void* /*window*/, RenderDevice* device, int /*flags*/, const char* 
     QivCanvas* raw = canvas.get();
     return initEngine(std::move(canvas), raw, archive);
 }
+
+std::string qivArchivePath(const char* archive) { return findArchive(archive); }
 
 bool qivInitCanvas(QivCanvas* canvas, const char* archive) {
     return initEngine(nullptr, canvas, archive);

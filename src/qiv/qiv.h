@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "qiv/qiv_canvas.h"
 
@@ -20,6 +21,8 @@ struct QivInput {
 // name is looked up in VELKO_DATA_DIR when that is set and holds it, else in the working folder.
 // The layers are drawn on device (none: nothing is drawn); window and flags are not used.
 bool qivInit(void* window, RenderDevice* device, int flags, const char* archive);
+// Where qivInit looks for the archive of that name.
+std::string qivArchivePath(const char* archive);
 // The same on a canvas of the caller's (tools and tests draw into memory); it must outlive
 // the engine, up to qivUninit.
 bool qivInitCanvas(QivCanvas* canvas, const char* archive);

@@ -1,5 +1,6 @@
 #include "app/launcher.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -131,7 +132,7 @@ TEST_F(LauncherTest, ScreenshotIsKeptAsATestArtefact) {
     EXPECT_EQ(img.width, 215);
     EXPECT_EQ(img.height, 125);
     // labels drawn: dark pixels inside the start button, none in the dialog's margin
-    const SDL_Rect& r = Launcher::buttons()[0].rect;
+    const auto& r = Launcher::buttons()[0].rect;
     int dark = 0;
     for (int y = r.y + 3; y < r.y + r.h - 3; ++y) {
         for (int x = r.x + 3; x < r.x + r.w - 3; ++x) {

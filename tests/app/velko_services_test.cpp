@@ -126,7 +126,9 @@ TEST(VelkoObjectTypes, BulletDatIsReadRowByRowAndAShortFileLeavesTheRestZero) {
     put32(row1 + 56, 12);
     put32(2 * row1 + 16, 32);
     rig.qiv.files["bullet.dat"] = file;
+    testing::internal::CaptureStderr();
     rig.init();
+    const std::string notes = testing::internal::GetCapturedStderr();
     const ObjectTypeRecord& r = rig.app.objectTypes[1];
     EXPECT_FLOAT_EQ(r.uv.left, 0.25f);
     EXPECT_FLOAT_EQ(r.uv.bottom, 0.5f);
@@ -144,7 +146,9 @@ TEST(VelkoObjectTypes, BulletDatIsReadRowByRowAndAShortFileLeavesTheRestZero) {
     EXPECT_EQ(rig.app.objectTypes[2].height, 0);
     EXPECT_EQ(rig.app.objectTypes[511].sound, 0);
     rig.app.shutdown();
-    EXPECT_NE(slurp("log.txt").find("bullet.dat: 140 / 30720 bytes"), std::string::npos);
+    // a short file is noted on stderr: log.txt holds only the start-up lines and fatal errors
+    EXPECT_NE(notes.find("bullet.dat: 140 / 30720 bytes"), std::string::npos);
+    EXPECT_EQ(slurp("log.txt").find("bullet.dat"), std::string::npos);
 }
 
 TEST(VelkoServices, SoundsKeepTheirLastPanAndOnlyOneToSixtyNinePlay) {

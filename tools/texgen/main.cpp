@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "characters.h"
+#include "icon.h"
 #include "paint.h"
 #include "scene_art.h"
 #include "sprite_atlas.h"
@@ -30,6 +31,7 @@ std::vector<Texture> textures() {
         {"tachigra.png", 1024, 1024, characters::drawPortraitSheet},
         {"backLoading.png", 640, 480, scenes::drawLoading},
         {"backOP.png", 1024, 1024, scenes::drawOpening},
+        {"icon.png", 64, 64, icon::drawIcon},
     };
     for (int k = 0; k < characters::kCount; ++k) {
         char name[32];

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Refuses wall-clock time and unseeded randomness in the deterministic layers.
+
+Play must repeat from a replay, so core, script (with its compiler) and field draw only from
+their own seeded generators (core/random.h) and count frames, never the clock.
+
+usage: scripts/check-banned-calls.py [--root DIR]   (DIR holds src/; default: the repository)
+"""
+import argparse
+import pathlib
+import re
+import sys
+
+LAYERS = ("core", "script", "field")
+BANNED = [
+    (re.compile(r"(?<![\w.>:])(?:std::)?rand\s*\("), "rand()"),
+    (re.compile(r"(?<![\w.>:])(?:std::)?srand\s*\("), "srand()"),
+    (re.compile(r"(?<![\w.>])(?:std::)?time\s*\("), "time()"),
+    (re.compile(r"\bsystem_clock\b"), "std::chrono::system_clock"),
+    (re.compile(r"\brandom_device\b"), "std::random_device"),
+]
+
+
+def code_only(text):
+    """The text with comments and string literals blanked, line breaks kept."""
+    out = re.sub(r"/\*.*?\*/", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
+    out = re.sub(r"//[^\n]*", "", out)
+    return re.sub(r'"(?:\\.|[^"\\\n])*"', '""', out)
+
+
+def check(root):
+    faults = []
+    for layer in LAYERS:
+        base = root / "src" / layer
+        if not base.is_dir():
+            continue
+        for path in sorted(base.rglob("*")):
+            if path.suffix not in (".h", ".hpp", ".cpp", ".cc", ".l", ".y") or not path.is_file():
+                continue
+            lines = code_only(path.read_text(errors="replace")).splitlines()
+            for n, line in enumerate(lines, 1):
+                for pattern, what in BANNED:
+                    if pattern.search(line):
+                        faults.append(f"{path.relative_to(root)}:{n}: {what} in a deterministic layer")
+    return faults
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", type=pathlib.Path,
+                        default=pathlib.Path(__file__).resolve().parent.parent)
+    faults = check(parser.parse_args().root)
+    for f in faults:
+        print(f, file=sys.stderr)
+    if faults:
+        print(f"check-banned-calls: {len(faults)} banned call(s)", file=sys.stderr)
+        return 1
+    print("check-banned-calls: " + ", ".join(LAYERS) + " use no clock and no unseeded randomness")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
