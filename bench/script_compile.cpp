@@ -48,7 +48,7 @@ std::string scriptSource(int types) {
 std::string luaSource(int types) {
     std::string s = "local LIMIT = 100\n";
     for (int k = 0; k < types; ++k) {
-        const std::string n = "T" + std::to_string(k);
+        const std::string n = std::string(1, 'T').append(std::to_string(k));
         s += n + " = { option = " + std::to_string(k % 50) + ", SPEED = " + std::to_string(k) +
              ".5, hits = 3, trail = { 1, 1, 1, 1 } }\n"
              "function " +

@@ -34,7 +34,10 @@ public:
         const int argc = Rindel::nativeArgCount(index);
         std::string line =
             name_ + " " + std::string(Rindel::kNativeTable[static_cast<size_t>(index)].name) + "(";
-        for (int i = 0; i < argc; ++i) line += (i ? "," : "") + std::to_string(args[i].raw);
+        for (int i = 0; i < argc; ++i) {
+            if (i > 0) line += ',';
+            line += std::to_string(args[i].raw);
+        }
         if (index != static_cast<int>(Native::GetX)) log_->push_back(line + ")");
         switch (static_cast<Native>(index)) {
             case Native::GetX:

@@ -73,10 +73,13 @@ std::vector<Cell> build() {
     for (const Family& f : families) {
         for (int i = 0; i < f.count; ++i) {
             std::string name = f.prefix;
+            // appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + string
             if (f.count == 8) {
-                name += "." + colourNames()[i];
+                name += '.';
+                name += colourNames()[i];
             } else if (f.count > 1) {
-                name += "." + std::to_string(i);
+                name += '.';
+                name += std::to_string(i);
             }
             shelves.place(Cell{name, f.kind, 0, 0, f.w, f.h, f.frames, i});
         }

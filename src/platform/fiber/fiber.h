@@ -51,8 +51,10 @@ private:
     // sanitizer bookkeeping: the resumer's stack and the fiber handle of thread sanitizer
     const void* resumerStack = nullptr;
     std::size_t resumerStackSize = 0;
+#ifdef VELKO_SANITIZE_THREAD
     void* tsanFiber = nullptr;
     void* tsanResumer = nullptr;
+#endif
 };
 
 }  // namespace fiber

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef VELKO_SANITIZE
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include "platform/render/gl33/gl_shaders.h"
 #include "platform/window/system_alloc_scope.h"
 
@@ -73,6 +78,24 @@ uint32_t getInt(GLenum name) {
 
 void setAttribute(bool on) { SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, on ? 1 : 0); }
 
+#ifdef VELKO_SANITIZE
+// Mesa unloads its driver when the last context goes, before LeakSanitizer reports at exit; the
+// driver's own leftovers then come from an unknown module that no suppression can name. Keeping
+// the driver loaded lets tests/lsan.supp match it, while our leaks are still reported.
+int pinDriver(dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (name != nullptr && (std::strstr(name, "_dri.so") != nullptr ||
+                            std::strstr(name, "libgallium") != nullptr)) {
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
+
+void keepDriverLoaded() { dl_iterate_phdr(pinDriver, nullptr); }
+#else
+void keepDriverLoaded() {}
+#endif
+
 }  // namespace
 
 std::string GlDevice::probeRenderer(SDL_Window* window) {
@@ -112,6 +135,7 @@ std::unique_ptr<GlDevice> GlDevice::create(SDL_Window* window, DeviceKind kind,
         error = SDL_GetError();
         return nullptr;
     }
+    keepDriverLoaded();
     std::unique_ptr<GlDevice> device(new GlDevice(window, context));
     if (!device->setUp(error) || failed(device->reset(params))) {
         if (error.empty()) {
