@@ -32,7 +32,8 @@ function(velko_test_area area)
   endif()
   set(target test_${area})
   add_executable(${target} ${srcs})
-  target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${T_DEPS} velko_test_support GTest::gtest GTest::gtest_main
+    GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${target} PRIVATE
     VELKO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
