@@ -6,10 +6,10 @@ their own seeded generators (core/random.h) and count frames, never the clock.
 
 usage: scripts/check-banned-calls.py [--root DIR]   (DIR holds src/; default: the repository)
 """
-import argparse
-import pathlib
 import re
 import sys
+
+import house_check
 
 LAYERS = ("core", "script", "field")
 BANNED = [
@@ -34,9 +34,7 @@ def check(root):
         base = root / "src" / layer
         if not base.is_dir():
             continue
-        for path in sorted(base.rglob("*")):
-            if path.suffix not in (".h", ".hpp", ".cpp", ".cc", ".l", ".y") or not path.is_file():
-                continue
+        for path in house_check.sources(base):
             lines = code_only(path.read_text(errors="replace")).splitlines()
             for n, line in enumerate(lines, 1):
                 for pattern, what in BANNED:
@@ -46,17 +44,8 @@ def check(root):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--root", type=pathlib.Path,
-                        default=pathlib.Path(__file__).resolve().parent.parent)
-    faults = check(parser.parse_args().root)
-    for f in faults:
-        print(f, file=sys.stderr)
-    if faults:
-        print(f"check-banned-calls: {len(faults)} banned call(s)", file=sys.stderr)
-        return 1
-    print("check-banned-calls: " + ", ".join(LAYERS) + " use no clock and no unseeded randomness")
-    return 0
+    return house_check.run(__doc__, check, "check-banned-calls", "banned call(s)",
+                           ", ".join(LAYERS) + " use no clock and no unseeded randomness")
 
 
 if __name__ == "__main__":

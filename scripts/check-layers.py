@@ -8,10 +8,10 @@ the folders listed in PRIVATE_HEADERS below, and never in an app header.
 
 usage: scripts/check-layers.py [--root DIR]   (DIR holds src/; default: the repository)
 """
-import argparse
-import pathlib
 import re
 import sys
+
+import house_check
 
 # header prefix -> folders whose sources may include it
 PRIVATE_HEADERS = {
@@ -42,9 +42,7 @@ def check(root):
     src = root / "src"
     ranks = read_order(src / "CMakeLists.txt")
     faults = []
-    for path in sorted(src.rglob("*")):
-        if path.suffix not in (".h", ".hpp", ".cpp", ".cc", ".l", ".y") or not path.is_file():
-            continue
+    for path in house_check.sources(src):
         layer = path.relative_to(src).parts[0]
         if layer not in ranks:
             continue
@@ -72,18 +70,8 @@ def check(root):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--root", type=pathlib.Path,
-                        default=pathlib.Path(__file__).resolve().parent.parent)
-    args = parser.parse_args()
-    faults = check(args.root)
-    for f in faults:
-        print(f, file=sys.stderr)
-    if faults:
-        print(f"check-layers: {len(faults)} include(s) against the layer order", file=sys.stderr)
-        return 1
-    print("check-layers: every include follows the layer order")
-    return 0
+    return house_check.run(__doc__, check, "check-layers", "include(s) against the layer order",
+                           "every include follows the layer order")
 
 
 if __name__ == "__main__":
