@@ -12,6 +12,7 @@
 #include "app/qiv_api.h"
 #include "app/scene_factory.h"
 #include "core/game_error.h"
+#include "qiv/qiv.h"
 #include "platform/render/png_codec.h"
 #include "platform/render/render_device.h"
 #include "scenes/save_file.h"
@@ -25,9 +26,11 @@ constexpr const char* kMenuLayerNames[] = {"layMenu0", "layMenu1", "layMenu2", "
 
 }  // namespace
 
-Velko::Velko(InputBackend& inputBackend, QivApi& qivApi, SceneFactory& scenes)
+Velko::Velko(InputBackend& inputBackend, QivApi& qivApi, SceneFactory& scenes,
+             IFileSource* files)
     : input_(inputBackend),
       qiv(qivApi),
+      files_(files != nullptr ? *files : qivFileSource()),
       sceneFactory(scenes),
       fileBuffer_(std::make_unique<uint8_t[]>(kFileBufferSize)) {
     // Raising it needs rights an ordinary user lacks; the worker then runs at normal priority.
@@ -126,6 +129,8 @@ void Velko::shutdown() {
         saveRead = false;
     }
 }
+
+bool Velko::saveNow() { return writeSaveFile(kSaveFile, SaveData{progress, scoreTables}); }
 
 void Velko::logJobFailure() {
     if (std::exception_ptr failure = worker.takeFailure()) {

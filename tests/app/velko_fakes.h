@@ -16,6 +16,7 @@
 #include "app/scene_factory.h"
 #include "app/velko.h"
 #include "app_fakes.h"
+#include "core/file_source.h"
 #include "core/game_error.h"
 #include "platform/input/scripted/scripted_input_backend.h"
 #include "platform/render/png_codec.h"
@@ -308,5 +309,6 @@ public:
     FakeFactory scenes{log};
     FakeWindow window;
     FakeClock clock;
-    Velko app{input, qiv, scenes};
+    MemoryFileSource files;
+    Velko app{input, qiv, scenes, &files};
 };

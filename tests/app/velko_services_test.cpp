@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "scenes/save_file.h"
 #include "scenes/scene_opening.h"
 #include "velko_fakes.h"
 
@@ -243,6 +244,35 @@ TEST(VelkoSceneFactory, BuildsTheOpeningAndRefusesEveryOtherIdByName) {
             EXPECT_STREQ(e.text(), c.message);
         }
     }
+}
+
+// What the coming scenes, fields and backgrounds reach through the scene host is the
+// application's own state, not a copy of it.
+TEST(VelkoServices, TheSceneHostReachesThePlayStateSettingsTypesAndFiles) {
+    VelkoRig rig;
+    rig.files.put("bg01_cmap.png", {1, 2, 3});
+    rig.init();
+    SceneHost& host = rig.app;
+    host.playState().replaySlot = 7;
+    host.playState().versusCpu = 1;
+    host.playState().progress.bestStage[2][1] = 5;
+    EXPECT_EQ(rig.app.replaySlot, 7);
+    EXPECT_EQ(rig.app.versusCpu, 1);
+    EXPECT_EQ(&host.objectTypeTable(), &rig.app.objectTypes);
+    EXPECT_EQ(&host.sceneryRandomSource(), &rig.app.sceneryRandom);
+    rig.app.config.LowEffect = true;
+    EXPECT_TRUE(host.settings().LowEffect);
+    EXPECT_EQ(host.frameRate(), rig.app.fps());
+    EXPECT_EQ(host.menuLayer(4), rig.qiv.handleOf("layMenu4"));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(host.files().load("bg01_cmap.png", bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+
+    ASSERT_TRUE(host.saveNow());
+    SaveData saved = defaultSaveData();
+    ASSERT_EQ(readSaveFile(Velko::kSaveFile, &saved), SaveRead::Loaded);
+    EXPECT_EQ(saved.progress.bestStage[2][1], 5);
+    rig.app.shutdown();
 }
 
 }  // namespace

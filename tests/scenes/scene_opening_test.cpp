@@ -12,6 +12,7 @@
 #include "platform/render/recording/recording_device.h"
 #include "platform/render/texture.h"
 #include "scenes/scene_host.h"
+#include "support/fake_scene_host.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr uint8_t kShotKey = 44;  // Z, SHOT of both players by default
 constexpr uint8_t kOtherShotKey = 45;
 
 // The application as the opening sees it: keyboard input, a recording device, one texture.
-class FakeHost : public SceneHost {
+class FakeHost : public testsupport::FakeSceneHost {
 public:
     FakeHost() {
         inputs.initInput();
