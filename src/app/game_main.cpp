@@ -167,7 +167,9 @@ int runGame(int argc, char** argv) {
         inputBackend = makeSdlInputBackend();
     }
     SceneFactory scenes;
-    Velko velko(*inputBackend, qivLibrary(), scenes);
+    QivEngine engine;  // the engine layer, owned here and reached only through the application
+    QivLibrary qiv(engine);
+    Velko velko(*inputBackend, qiv, scenes, qiv.files());
     VirtualFrameClock virtualClock;
     if (cl.headless) {
         velko.setClock(virtualClock);

@@ -12,7 +12,6 @@
 #include "app/qiv_api.h"
 #include "app/scene_factory.h"
 #include "core/game_error.h"
-#include "qiv/qiv.h"
 #include "platform/render/png_codec.h"
 #include "platform/render/render_device.h"
 #include "scenes/save_file.h"
@@ -27,10 +26,10 @@ constexpr const char* kMenuLayerNames[] = {"layMenu0", "layMenu1", "layMenu2", "
 }  // namespace
 
 Velko::Velko(InputBackend& inputBackend, QivApi& qivApi, SceneFactory& scenes,
-             IFileSource* files)
+             IFileSource& files)
     : input_(inputBackend),
       qiv(qivApi),
-      files_(files != nullptr ? *files : qivFileSource()),
+      files_(files),
       sceneFactory(scenes),
       fileBuffer_(std::make_unique<uint8_t[]>(kFileBufferSize)) {
     // Raising it needs rights an ordinary user lacks; the worker then runs at normal priority.

@@ -35,9 +35,8 @@ public:
     static constexpr int kMenuLayers = 5;
     static constexpr const char* kSaveFile = "Velko.dat";
 
-    // The four must outlive the object; files defaults to the engine layer's archive.
-    Velko(InputBackend& inputBackend, QivApi& qiv, SceneFactory& scenes,
-          IFileSource* files = nullptr);
+    // The four must outlive the object; files is where the scenes' loaders read the archive.
+    Velko(InputBackend& inputBackend, QivApi& qiv, SceneFactory& scenes, IFileSource& files);
     ~Velko() override;
 
     // The configuration has been read already. Throws GameError; shutdown copes with any step.

@@ -310,5 +310,5 @@ public:
     FakeWindow window;
     FakeClock clock;
     MemoryFileSource files;
-    Velko app{input, qiv, scenes, &files};
+    Velko app{input, qiv, scenes, files};
 };

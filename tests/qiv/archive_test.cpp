@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/file_source.h"
+#include "qiv/engine.h"
 #include "qiv/qiv.h"
 #include "qiv/qiv_fixture.h"
 
@@ -94,6 +95,24 @@ TEST_F(ArchiveCalls, TheFileSourceReadsTheEngineArchiveWhileTheEngineIsUp) {
     out.assign(3, 1);
     EXPECT_FALSE(qivFileSource().load("bullet.dat", out));
     EXPECT_TRUE(out.empty());
+}
+
+// The application owns its engine: nothing of it lives behind the qiv… functions.
+TEST_F(ArchiveCalls, AnEngineObjectRunsApartFromTheProgramWideOne) {
+    ZipWriter zip;
+    zip.add("global.lay", std::string("int NextMode 5\n"));
+    zip.add("bullet.dat", pattern(10, 2));
+    const std::string path = qivtest::scratchDir() + "/own.dat";
+    ASSERT_TRUE(zip.write(path));
+    QivEngine own;
+    ASSERT_TRUE(own.initCanvas(nullptr, path.c_str()));
+    EXPECT_EQ(own.getInt(own.getVar("NextMode")), 5);
+    EXPECT_EQ(qivGetVar("NextMode"), 0);
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(own.files().load("bullet.dat", out));
+    EXPECT_FALSE(qivFileSource().load("bullet.dat", out));
+    own.uninit();
+    EXPECT_FALSE(own.files().load("bullet.dat", out));
 }
 
 TEST_F(ArchiveCalls, AFolderOfLooseFilesStandsInForTheZip) {
