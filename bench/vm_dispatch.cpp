@@ -1,7 +1,9 @@
-// The script machine against Lua 5.4 coroutines driven from C++, on the same four workloads:
-// a dispatch-heavy arithmetic loop, 4096 threads that each wait one frame, spawn-and-finish
-// churn, and native calls. Lua is loaded at run time when it is installed; the summary prints
-// Lua time / our time per workload.
+// The script machine against Lua 5.4 coroutines driven from C++, on the same workloads: a
+// dispatch-heavy arithmetic loop, the compiler's code for a counted loop, 4096 threads that each
+// wait one frame, spawn-and-finish churn (against fresh Lua coroutines and against a pool of
+// them), and native calls. Lua is loaded at run time when it is installed. Unless told
+// otherwise, every benchmark runs in repetitions, randomly interleaved, and the summary prints
+// the Lua time / our time of the medians per workload.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -112,6 +114,7 @@ constexpr int kThreads = 4096;
 constexpr int kSpawnsPerFrame = 100;
 constexpr int kNativeCalls = 1000;
 constexpr int kNativeThreads = 16;
+constexpr int kCountedLoops = 100000;
 
 // ---- Rindel workloads ------------------------------------------------------------------
 
@@ -134,6 +137,30 @@ Asm dispatchLoop() {
         .s16(Opcode::Store, 4)
         .op(Opcode::Pop);
     a.s16(Opcode::IncL, 5).jumpTo(Opcode::Jmp, top);
+    a.patch(exit);
+    a.push(kOne).op(Opcode::Wait).jumpTo(Opcode::Jmp, outer);
+    return a;
+}
+
+// Action(n): var x = 0; var i; forever { x = 0; for (i = 0; i < n; i++) x = x + i * 3; wait 1; }
+// The loop is the compiler's code for it, instruction for instruction.
+Asm countedLoop() {
+    Asm a;
+    a.push(0).push(0);  // x (word 5), i (word 6); n is word 4
+    const int outer = a.here();
+    a.push(0).s16(Opcode::Store, 5).op(Opcode::Pop);
+    a.push(0).s16(Opcode::Store, 6).op(Opcode::Pop);
+    const int top = a.here();
+    a.s16(Opcode::Load, 6).s16(Opcode::Load, 4).op(Opcode::Lt);
+    const int exit = a.jumpForward(Opcode::Jz);
+    a.s16(Opcode::Load, 5)
+        .s16(Opcode::Load, 6)
+        .push(3 * kOne)
+        .op(Opcode::Mul)
+        .op(Opcode::Add)
+        .s16(Opcode::Store, 5)
+        .op(Opcode::Pop);
+    a.s16(Opcode::Load, 6).s16(Opcode::IncL, 6).op(Opcode::Pop).jumpTo(Opcode::Jmp, top);
     a.patch(exit);
     a.push(kOne).op(Opcode::Wait).jumpTo(Opcode::Jmp, outer);
     return a;
@@ -222,6 +249,14 @@ void rindelDispatch(benchmark::State& state) {
     r.machine.startByIndex(&r.hosts[0], 1);
     for (auto _ : state) r.machine.update();
     state.SetItemsProcessed(state.iterations() * kDispatchLoops);
+}
+
+void rindelCountedLoop(benchmark::State& state) {
+    RindelRig r({{1, countedLoop()}});
+    const Fixed n = Fixed::fromRaw(kCountedLoops * kOne);
+    r.machine.startByIndex(&r.hosts[0], 1, &n, 1);
+    for (auto _ : state) r.machine.update();
+    state.SetItemsProcessed(state.iterations() * kCountedLoops);
 }
 
 void rindelWaitOneFrame(benchmark::State& state) {
@@ -324,11 +359,20 @@ function dispatch(n)
   end
   return s
 end
+function counted(n)
+  local x = 0
+  for i = 0, n - 1 do x = x + i * 3 end
+  return x
+end
 function waiter()
   local x = 0
   while true do x = x + 1024; coroutine.yield() end
 end
 function child() coroutine.yield(3) end
+-- the pooled form of child: each round is one child's life, then it reports itself free
+function pooledChild()
+  while true do coroutine.yield(3); coroutine.yield(-1) end
+end
 function natives()
   while true do
     for i = 1, 1000 do getX() end
@@ -389,6 +433,19 @@ void luaDispatch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kDispatchLoops);
 }
 
+void luaCountedLoop(benchmark::State& state) {
+    if (!lua().ok) return state.SkipWithError("liblua5.4 not found");
+    LuaRig r;
+    for (auto _ : state) {
+        lua().getGlobal(r.L, "counted");
+        lua().pushInteger(r.L, kCountedLoops);
+        lua().pcallk(r.L, 1, 1, 0, 0, nullptr);
+        benchmark::DoNotOptimize(lua().toIntegerX(r.L, -1, nullptr));
+        lua().setTop(r.L, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * kCountedLoops);
+}
+
 void luaWaitOneFrame(benchmark::State& state) {
     if (!lua().ok) return state.SkipWithError("liblua5.4 not found");
     LuaRig r;
@@ -427,6 +484,46 @@ void luaSpawnChurn(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSpawnsPerFrame);
 }
 
+// As luaSpawnChurn, but a child's coroutine goes back to a pool when its life ends and the next
+// spawn takes it from there: nothing is left to the collector, as our machine's thread pool.
+void luaSpawnChurnPool(benchmark::State& state) {
+    if (!lua().ok) return state.SkipWithError("liblua5.4 not found");
+    LuaRig r;
+    std::vector<LuaRig::Co> pool;
+    std::vector<LuaRig::Co> live;
+    std::vector<LuaRig::Co> next;
+    pool.reserve(1024);
+    live.reserve(1024);
+    next.reserve(1024);
+    for (int i = 0; i < 4 * kSpawnsPerFrame; ++i) pool.push_back(r.spawn("pooledChild"));
+    long frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        next.clear();
+        for (auto& c : live) {
+            LuaInteger v = 0;
+            if (c.wake > frame) {
+                next.push_back(c);
+            } else if (r.resume(c, &v) && v < 0) {
+                pool.push_back(c);
+            } else {
+                next.push_back(c);
+            }
+        }
+        for (int i = 0; i < kSpawnsPerFrame; ++i) {
+            if (pool.empty()) return state.SkipWithError("the coroutine pool ran out");
+            LuaRig::Co c = pool.back();
+            pool.pop_back();
+            LuaInteger frames = 0;
+            r.resume(c, &frames);
+            c.wake = frame + frames;
+            next.push_back(c);
+        }
+        live.swap(next);
+    }
+    state.SetItemsProcessed(state.iterations() * kSpawnsPerFrame);
+}
+
 void luaNatives(benchmark::State& state) {
     if (!lua().ok) return state.SkipWithError("liblua5.4 not found");
     LuaRig r;
@@ -440,11 +537,14 @@ void luaNatives(benchmark::State& state) {
 
 BENCHMARK(rindelDispatch)->Name("Rindel/dispatch")->Unit(benchmark::kMicrosecond);
 BENCHMARK(luaDispatch)->Name("Lua/dispatch")->Unit(benchmark::kMicrosecond);
+BENCHMARK(rindelCountedLoop)->Name("Rindel/counted_loop")->Unit(benchmark::kMicrosecond);
+BENCHMARK(luaCountedLoop)->Name("Lua/counted_loop")->Unit(benchmark::kMicrosecond);
 BENCHMARK(rindelWaitOneFrame)->Name("Rindel/wait_one_frame")->Unit(benchmark::kMicrosecond);
 BENCHMARK(luaWaitOneFrame)->Name("Lua/wait_one_frame")->Unit(benchmark::kMicrosecond);
 BENCHMARK(rindelWaitOnly)->Name("Rindel/wait_only")->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(rindelSpawnChurn)->Name("Rindel/spawn_churn")->Unit(benchmark::kMicrosecond);
 BENCHMARK(luaSpawnChurn)->Name("Lua/spawn_churn")->Unit(benchmark::kMicrosecond);
+BENCHMARK(luaSpawnChurnPool)->Name("Lua/spawn_churn_pool")->Unit(benchmark::kMicrosecond);
 BENCHMARK(rindelNatives)->Name("Rindel/natives")->Unit(benchmark::kMicrosecond);
 BENCHMARK(luaNatives)->Name("Lua/natives")->Unit(benchmark::kMicrosecond);
 
@@ -468,14 +568,41 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Repetitions, randomly interleaved, by default: the machine is shared and noisy, and the
+    // two sides of a ratio should see the same noise. Flags given on the command line win.
+    std::vector<char*> args(argv, argv + argc);
+    const auto given = [&](const char* flag) {
+        for (int i = 1; i < argc; ++i) {
+            if (std::string(argv[i]).rfind(flag, 0) == 0) return true;
+        }
+        return false;
+    };
+    std::string reps = "--benchmark_repetitions=9";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    if (!given("--benchmark_repetitions")) args.push_back(reps.data());
+    if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave.data());
+    if (!given("--benchmark_report_aggregates_only")) args.push_back(aggregates.data());
+    args.push_back(nullptr);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nLua time / Rindel time (higher: our machine is faster)\n");
-    for (const char* w : {"dispatch", "wait_one_frame", "spawn_churn", "natives"}) {
-        const auto ours = reporter.times.find(std::string("Rindel/") + w);
-        const auto theirs = reporter.times.find(std::string("Lua/") + w);
+    std::printf("\nLua time / Rindel time, medians (higher: our machine is faster)\n");
+    const std::pair<const char*, const char*> pairs[] = {
+        {"dispatch", "dispatch"},
+        {"counted_loop", "counted_loop"},
+        {"wait_one_frame", "wait_one_frame"},
+        {"spawn_churn", "spawn_churn"},
+        {"spawn_churn", "spawn_churn_pool"},
+        {"natives", "natives"},
+    };
+    for (const auto& [mine, theirName] : pairs) {
+        const auto ours = reporter.times.find(std::string("Rindel/") + mine);
+        const auto theirs = reporter.times.find(std::string("Lua/") + theirName);
+        const char* w = theirName;
         if (ours == reporter.times.end() || theirs == reporter.times.end() || ours->second <= 0) {
             std::printf("  %-16s n/a\n", w);
             continue;

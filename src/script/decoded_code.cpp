@@ -95,6 +95,118 @@ void DecodedCode::build(const ScriptImage& image, const std::vector<FuncEntry>& 
                 break;
         }
     }
+    settleRuns();
+    fuse();
+}
+
+void DecodedCode::settleRuns() {
+    // Backwards, so each entry's fall-through successor is settled first.
+    ops_[static_cast<size_t>(length_)].rem = 1;
+    for (int32_t i = length_ - 1; i >= 0; --i) {
+        DecodedOp& d = ops_[static_cast<size_t>(i)];
+        d.run = d.handler;
+        d.rem = 1;
+        if (d.handler == kFaultHandler) continue;
+        switch (static_cast<Opcode>(d.handler)) {
+            case Opcode::Jmp:
+            case Opcode::Call:
+            case Opcode::Ret:
+            case Opcode::Exit:
+                break;
+            default: {
+                // a decoded instruction's operands lie inside the code area
+                const int32_t next = i + kOpcodeTable[d.handler].length;
+                d.rem = 1 + ops_[static_cast<size_t>(next)].rem;
+                break;
+            }
+        }
+    }
+}
+
+namespace {
+
+constexpr bool isBinary(uint8_t h) {
+    return h >= opcodeByte(Opcode::Add) && h <= opcodeByte(Opcode::Or);
+}
+constexpr bool isCompare(uint8_t h) {
+    return h >= opcodeByte(Opcode::Eq) && h <= opcodeByte(Opcode::Ge);
+}
+
+// The family's handler for binary opcode h.
+constexpr uint8_t binaryIn(uint8_t first, uint8_t h) {
+    return static_cast<uint8_t>(first + (h - opcodeByte(Opcode::Add)));
+}
+constexpr uint8_t compareIn(uint8_t first, uint8_t h) {
+    return static_cast<uint8_t>(first + (h - opcodeByte(Opcode::Eq)));
+}
+
+}  // namespace
+
+void DecodedCode::fuse() {
+    const auto at = [this](int32_t i) -> const DecodedOp& {
+        return ops_[static_cast<size_t>(i < length_ ? i : length_)];
+    };
+    const auto is = [&](int32_t i, Opcode o) { return at(i).handler == opcodeByte(o); };
+    for (int32_t i = 0; i < length_; ++i) {
+        DecodedOp& d = ops_[static_cast<size_t>(i)];
+        uint8_t run = d.run;
+        if (is(i, Opcode::Load)) {
+            if (is(i + 3, Opcode::Load) && isCompare(at(i + 6).handler) && is(i + 7, Opcode::Jz)) {
+                run = compareIn(kFused_LLCJ_Eq, at(i + 6).handler);
+                d.arg2 = at(i + 3).arg;
+            } else if (is(i + 3, Opcode::Push) && isCompare(at(i + 8).handler) &&
+                       is(i + 9, Opcode::Jz)) {
+                run = compareIn(kFused_LKCJ_Eq, at(i + 8).handler);
+            } else if (is(i + 3, Opcode::Load) && is(i + 6, Opcode::Push) &&
+                       isBinary(at(i + 11).handler)) {
+                run = binaryIn(kFused_LLKB_Add, at(i + 11).handler);
+                d.arg2 = at(i + 3).arg;
+            } else if (is(i + 3, Opcode::Load) && isBinary(at(i + 6).handler)) {
+                run = binaryIn(kFused_LLB_Add, at(i + 6).handler);
+                d.arg2 = at(i + 3).arg;
+            } else if (is(i + 3, Opcode::Push) && isBinary(at(i + 8).handler)) {
+                run = binaryIn(kFused_LKB_Add, at(i + 8).handler);
+            } else if (is(i + 3, Opcode::IncL) && is(i + 6, Opcode::Pop)) {
+                run = is(i + 7, Opcode::Jmp) ? kFused_IncStmtJmp : kFused_IncStmt;
+                d.arg2 = at(i + 3).arg;
+            } else if (is(i + 3, Opcode::DecL) && is(i + 6, Opcode::Pop)) {
+                run = kFused_DecStmt;
+                d.arg2 = at(i + 3).arg;
+            } else if (is(i + 3, Opcode::Store) && is(i + 6, Opcode::Pop)) {
+                run = kFused_LoadStorePop;
+                d.arg2 = at(i + 3).arg;
+            }
+        } else if (is(i, Opcode::Push)) {
+            if (isBinary(at(i + 5).handler)) {
+                run = binaryIn(kFused_KB_Add, at(i + 5).handler);
+            } else if (is(i + 5, Opcode::Wait)) {
+                run = kFused_PushWait;
+            } else if (is(i + 5, Opcode::Store) && is(i + 8, Opcode::Pop)) {
+                run = kFused_PushStorePop;
+                d.arg2 = at(i + 5).arg;
+            }
+        } else if (isBinary(d.handler)) {
+            if (is(i + 1, Opcode::Store) && is(i + 4, Opcode::Pop)) {
+                run = binaryIn(kFused_BSP_Add, d.handler);
+                d.arg2 = at(i + 1).arg;
+            } else if (isCompare(d.handler) && is(i + 1, Opcode::Jz)) {
+                run = compareIn(kFused_CJ_Eq, d.handler);
+            }
+        } else if (is(i, Opcode::Store)) {
+            if (is(i + 3, Opcode::Pop)) run = kFused_StorePop;
+        } else if (is(i, Opcode::IncL)) {
+            if (is(i + 3, Opcode::Jmp)) run = kFused_IncLJmp;
+        } else if (is(i, Opcode::AddrM)) {
+            if (is(i + 3, Opcode::LoadI)) {
+                run = kFused_MemberLoad;
+            } else if (is(i + 3, Opcode::StoreI) && is(i + 4, Opcode::Pop)) {
+                run = kFused_MemberStorePop;
+            }
+        } else if (is(i, Opcode::Drop)) {
+            if (d.arg == 0) run = kFused_Nop;
+        }
+        d.run = run;
+    }
 }
 
 }  // namespace Rindel

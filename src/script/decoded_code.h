@@ -3,6 +3,13 @@
 // depends only on the image (operand values, jump targets, function and type indices, native
 // argument counts, truncated instructions) is settled here; dispatch keeps only the checks that
 // depend on the running thread.
+//
+// Each entry also names the handler dispatch runs for it: its own instruction's, or one that
+// does the whole of a short sequence the compiler emits often (a superinstruction). The entries
+// inside such a sequence keep their own handlers, so a jump into its middle runs what those
+// bytes say. A superinstruction first checks everything the sequence could fault on; when any
+// check fails it runs its first instruction's own handler instead, so faults land exactly where
+// they would.
 #pragma once
 
 #include <cstddef>  // opcodes.h uses size_t
@@ -14,18 +21,65 @@
 
 namespace Rindel {
 
+// The binary operators, and the comparisons among them, in opcode order.
+#define RINDEL_BINARY_OPS(X, F)                                                                   \
+    X(F, Add)                                                                                     \
+    X(F, Sub) X(F, Mul) X(F, Div) X(F, Mod) X(F, Eq) X(F, Ne) X(F, Lt) X(F, Le) X(F, Gt) X(F, Ge) \
+        X(F, And) X(F, Or)
+#define RINDEL_COMPARE_OPS(X, F) X(F, Eq) X(F, Ne) X(F, Lt) X(F, Le) X(F, Gt) X(F, Ge)
+
+// The superinstructions, named after what they stand for (L: LOAD, K: PUSH, J: JZ; B is one
+// binary operator, C one comparison):
+//   LLB   LOAD x; LOAD y; B           LKB   LOAD x; PUSH k; B          KB  PUSH k; B
+//   LLKB  LOAD x; LOAD y; PUSH k; B   BSP   B; STORE n; POP
+//   LLCJ  LOAD x; LOAD y; C; JZ t     LKCJ  LOAD x; PUSH k; C; JZ t    CJ  C; JZ t
+#define RINDEL_FUSED_FAMILIES(X)                                                  \
+    RINDEL_BINARY_OPS(X, LLB)                                                     \
+    RINDEL_BINARY_OPS(X, LKB)                                                     \
+    RINDEL_BINARY_OPS(X, KB) RINDEL_BINARY_OPS(X, LLKB) RINDEL_BINARY_OPS(X, BSP) \
+        RINDEL_COMPARE_OPS(X, LLCJ) RINDEL_COMPARE_OPS(X, LKCJ) RINDEL_COMPARE_OPS(X, CJ)
+// The single ones:
+//   StorePop      STORE n; POP              IncStmt   LOAD x; INCL n; POP
+//   DecStmt       LOAD x; DECL n; POP       IncStmtJmp LOAD x; INCL n; POP; JMP t
+//   LoadStorePop  LOAD x; STORE n; POP      PushStorePop PUSH k; STORE n; POP
+//   MemberLoad    ADDRM n; LOADI            MemberStorePop ADDRM n; STOREI; POP
+//   PushWait      PUSH k; WAIT              IncLJmp   INCL n; JMP t
+//   Nop           DROP 0
+#define RINDEL_FUSED_SINGLES(X)                                                       \
+    X(StorePop)                                                                       \
+    X(IncStmt) X(DecStmt) X(IncStmtJmp) X(LoadStorePop) X(PushStorePop) X(MemberLoad) \
+        X(MemberStorePop) X(PushWait) X(IncLJmp) X(Nop)
+
 // Handler numbers: the opcodes keep their own, then one for an instruction that faults whatever
-// the thread's state.
+// the thread's state, then the superinstructions.
 inline constexpr uint8_t kFaultHandler = kOpcodeCount;
-inline constexpr int kHandlerCount = kOpcodeCount + 1;
+enum FusedHandler : uint8_t {
+    kFusedBefore = kFaultHandler,
+#define RINDEL_FUSED_FAMILY_ENUM(F, op) kFused_##F##_##op,
+#define RINDEL_FUSED_SINGLE_ENUM(name) kFused_##name,
+    RINDEL_FUSED_FAMILIES(RINDEL_FUSED_FAMILY_ENUM) RINDEL_FUSED_SINGLES(RINDEL_FUSED_SINGLE_ENUM)
+#undef RINDEL_FUSED_FAMILY_ENUM
+#undef RINDEL_FUSED_SINGLE_ENUM
+        kFusedEnd
+};
+inline constexpr int kHandlerCount = kFusedEnd;
 
 struct DecodedOp {
+    // The instruction at this byte offset alone.
     uint8_t handler = kFaultHandler;
     int8_t count = 0;  // CALLN: the argument byte; CALL, NEW, TASK: the callee's parameters
     int16_t arg = 0;   // the 16-bit operand
     int32_t imm = 0;   // PUSH: the word; jumps and CALL: the target entry; faults: the fault
+    // What dispatch runs here: handler, or a superinstruction starting with it.
+    uint8_t run = kFaultHandler;
+    uint8_t unused = 0;
+    int16_t arg2 = 0;  // a superinstruction's second slot operand
+    // Instructions from here to the end of the straight run that falls through from here (this
+    // one included; a jump, call, return, exit or fault ends a run). The budget is settled once
+    // per run: a run entered with at least this much budget left cannot spend it inside.
+    int32_t rem = 1;
 };
-static_assert(sizeof(DecodedOp) == 8);
+static_assert(sizeof(DecodedOp) == 16);
 
 class DecodedCode {
 public:
@@ -47,6 +101,9 @@ public:
     int32_t codeStart() const { return codeStart_; }
 
 private:
+    void settleRuns();
+    void fuse();
+
     std::vector<DecodedOp> ops_;  // keeps its capacity across loads
     int32_t codeStart_ = 0;
     int32_t length_ = 0;

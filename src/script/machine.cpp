@@ -61,7 +61,7 @@ void Machine::reset() {
         idle_.pushBack(t);
         t = next;
     }
-    runHead_ = runTail_ = nullptr;
+    runHead_ = runTail_ = resume_ = nullptr;
     runningCount_ = 0;
     free_.clear();
     for (auto& c : controllers_) {
@@ -153,6 +153,17 @@ void Machine::linkRunning(ScriptThread* t) {
     ++runningCount_;
 }
 
+void Machine::rotateRunningTo(ScriptThread* t) {
+    if (t == runHead_) return;
+    // the threads ahead of t go, in their order, behind the tail
+    runTail_->next_ = runHead_;
+    runHead_->prev_ = runTail_;
+    runTail_ = t->prev_;
+    runTail_->next_ = nullptr;
+    t->prev_ = nullptr;
+    runHead_ = t;
+}
+
 void Machine::unlinkRunning(ScriptThread* t) {
     if (t->prev_ != nullptr) {
         t->prev_->next_ = t->next_;
@@ -196,9 +207,16 @@ void Machine::prefetchAhead(const ScriptThread* t) const {
 
 void Machine::update() {
     updateSpent_ = 0;
+    // Only threads the last update stepped can have ended since, so resume_ is still running.
+    if (resume_ != nullptr) rotateRunningTo(resume_);
+    resume_ = nullptr;
     ScriptThread* t = runHead_;
     const uint32_t epoch = epoch_;
-    while (t != nullptr && updateSpent_ < updateBudget_) {
+    while (t != nullptr) {
+        if (updateSpent_ >= updateBudget_) {
+            resume_ = t;
+            return;
+        }
         prefetchAhead(t);
         const bool ended = t->run();
         if (epoch_ != epoch) return;  // a native reset or reloaded the machine

@@ -24,9 +24,10 @@ class Machine final : public IMachine {
 public:
     // A thread step that runs this many instructions without waiting is ended as a fault.
     static constexpr int64_t kDefaultStepBudget = 10'000'000;
-    // One update stops stepping threads once this many instructions ran in it; the threads not
-    // yet stepped go on at the next update, so a chain of tasks that start each other and end
-    // cannot hold the frame forever.
+    // One update stops stepping threads once this many instructions ran in it, so a chain of
+    // tasks that start each other and end cannot hold the frame forever. The next update begins
+    // with the first thread it did not step (the running list turns to lead with it), so a
+    // heavy thread ahead cannot starve the ones behind it.
     static constexpr int64_t kDefaultUpdateBudget = 4 * kDefaultStepBudget;
 
     Machine(int threadCount, int controllerCount);
@@ -80,7 +81,8 @@ public:
     ScriptFault lastFault() const { return lastFault_; }
     // Starts refused because a pool or the handle table was empty.
     uint64_t refusedCount() const override { return refused_; }
-    // Running threads in start order.
+    // Running threads in list order: start order, turned to lead with the first thread an
+    // update left unstepped when its budget ran out.
     void forEachRunning(const std::function<void(const ScriptThread&)>& fn) const;
 
 private:
@@ -115,6 +117,7 @@ private:
 
     void prefetchAhead(const ScriptThread* t) const;
     void linkRunning(ScriptThread* t);
+    void rotateRunningTo(ScriptThread* t);
     void unlinkRunning(ScriptThread* t);
 
     ScriptImage image_;
@@ -126,6 +129,7 @@ private:
     std::vector<ScriptThread> threads_;  // one block, never reallocated after construction
     ScriptThread* runHead_ = nullptr;
     ScriptThread* runTail_ = nullptr;
+    ScriptThread* resume_ = nullptr;  // the first thread the last update did not step
     int runningCount_ = 0;
     Ring<ScriptThread> idle_;
     std::vector<std::unique_ptr<Controller>> controllers_;

@@ -10,9 +10,14 @@
 #define RINDEL_THREADED 1
 #else
 #define RINDEL_THREADED 0
+// the superinstructions reach their first instruction's handler by label in either form
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wunused-label"
+#endif
 #endif
 
 #include "core/fixed_math.h"
+#include "script/controller.h"
 #include "script/decoded_code.h"
 #include "script/i_controller.h"
 #include "script/i_script_host.h"
@@ -30,7 +35,33 @@ constexpr bool validSlot(int64_t slot) {
     return static_cast<uint64_t>(slot) < static_cast<uint64_t>(kStackWords);
 }
 
+// What each binary opcode computes from a (below) and b (the top).
+#define RINDEL_EXPR_Add fxm::add(a, b)
+#define RINDEL_EXPR_Sub fxm::sub(a, b)
+#define RINDEL_EXPR_Mul fxm::mul(a, b)
+#define RINDEL_EXPR_Div fxm::div(a, b)
+#define RINDEL_EXPR_Mod fxm::mod(a, b)
+#define RINDEL_EXPR_Eq (a == b ? kTrue : 0)
+#define RINDEL_EXPR_Ne (a != b ? kTrue : 0)
+#define RINDEL_EXPR_Lt (a < b ? kTrue : 0)
+#define RINDEL_EXPR_Le (a <= b ? kTrue : 0)
+#define RINDEL_EXPR_Gt (a > b ? kTrue : 0)
+#define RINDEL_EXPR_Ge (a >= b ? kTrue : 0)
+#define RINDEL_EXPR_And (a != 0 && b != 0 ? kTrue : 0)
+#define RINDEL_EXPR_Or (a != 0 || b != 0 ? kTrue : 0)
+
 }  // namespace
+
+Fixed* ScriptThread::lookUpMembers(IController* c, int32_t word) {
+    if (c == nullptr) return nullptr;
+    Fixed* const members = c->varSlot(0);
+    // only the machine's own controllers are known to keep their words in place
+    const bool own = dynamic_cast<Controller*>(c) != nullptr;
+    cachedController_ = own ? c : nullptr;
+    cachedMembers_ = own ? members : nullptr;  // so a later null controller still finds none
+    cachedWord_ = word;
+    return members;
+}
 
 bool ScriptThread::execute() {
     Machine& m = *machine_;
@@ -50,21 +81,39 @@ bool ScriptThread::execute() {
     Fixed* members = nullptr;
     int32_t membersWord = 0;
     const int64_t budget = m.stepBudget();
-    int64_t left = budget;
+    // The budget, settled per straight run rather than per instruction: room is what is left
+    // minus the length of the run being executed (DecodedOp::rem), so while it is not negative
+    // nothing in the run can spend the budget. Every taken jump, call and return moves it from
+    // the run it leaves to the run it enters. When it is negative, each instruction is checked
+    // alone (the slow table) until a jump lands where the budget again covers the whole run.
+    int64_t room = budget - ops[pc].rem;
+    // The rem of the last instruction started, for the count of instructions spent.
+    int64_t lastRem = 0;
     bool ended = false;
     ScriptFault why = ScriptFault::None;
     const DecodedOp* d = nullptr;
 
 // One place to leave the loop; the state is written back there.
-#define RINDEL_FAIL(f) \
-    do {               \
-        why = (f);     \
-        goto stop;     \
+#define RINDEL_FAIL(f)    \
+    do {                  \
+        why = (f);        \
+        lastRem = d->rem; \
+        goto stop;        \
     } while (0)
 #define RINDEL_NEED(n) \
     if (sp < (n)) RINDEL_FAIL(ScriptFault::StackUnderflow)
 #define RINDEL_ROOM() \
     if (sp >= kStackWords) RINDEL_FAIL(ScriptFault::StackOverflow)
+// A taken jump to entry t by the m-th instruction of the entry's sequence.
+// A block, not do-while: the portable form's next is a continue of the dispatch loop.
+#define RINDEL_JUMP(t, m)                          \
+    {                                              \
+        const int64_t to = (t);                    \
+        room += int64_t{d->rem} - (m)-ops[to].rem; \
+        pc = to;                                   \
+        RINDEL_MODE();                             \
+        RINDEL_NEXT();                             \
+    }
 #define RINDEL_BINARY(name, expr)         \
     RINDEL_CASE(name) {                   \
         RINDEL_NEED(2);                   \
@@ -74,6 +123,18 @@ bool ScriptThread::execute() {
         pc += 1;                          \
         RINDEL_NEXT();                    \
     }
+// The member block of the frame's object into members (null without a controller).
+#define RINDEL_MEMBERS()                                                                      \
+    do {                                                                                      \
+        const int32_t word = st[fp + 1].raw;                                                  \
+        if (members == nullptr || word != membersWord) {                                      \
+            IController* c = m.resolve(word)->controller();                                   \
+            members = c == cachedController_ && word == cachedWord_ ? cachedMembers_          \
+                                                                    : lookUpMembers(c, word); \
+            membersWord = word;                                                               \
+            membersHint_ = members;                                                           \
+        }                                                                                     \
+    } while (0)
 
 #if RINDEL_THREADED
     static const void* const kLabels[kHandlerCount] = {
@@ -81,22 +142,56 @@ bool ScriptThread::execute() {
         RINDEL_OPCODES(RINDEL_LABEL)
 #undef RINDEL_LABEL
             && op_Fault,
+#define RINDEL_FAMILY_LABEL(F, op) &&op_##F##_##op,
+#define RINDEL_SINGLE_LABEL(name) &&op_##name,
+        RINDEL_FUSED_FAMILIES(RINDEL_FAMILY_LABEL) RINDEL_FUSED_SINGLES(RINDEL_SINGLE_LABEL)
+#undef RINDEL_FAMILY_LABEL
+#undef RINDEL_SINGLE_LABEL
     };
+    // Every handler through the per-instruction budget check.
+    static const void* const kSlowLabels[kHandlerCount] = {
+#define RINDEL_SLOW_LABEL(e, name, no, ops) &&op_Slow,
+        RINDEL_OPCODES(RINDEL_SLOW_LABEL)
+#undef RINDEL_SLOW_LABEL
+            && op_Slow,
+#define RINDEL_FAMILY_SLOW(F, op) &&op_Slow,
+#define RINDEL_SINGLE_SLOW(name) &&op_Slow,
+        RINDEL_FUSED_FAMILIES(RINDEL_FAMILY_SLOW) RINDEL_FUSED_SINGLES(RINDEL_SINGLE_SLOW)
+#undef RINDEL_FAMILY_SLOW
+#undef RINDEL_SINGLE_SLOW
+    };
+    const void* const* labels = room < 0 ? kSlowLabels : kLabels;
 #define RINDEL_CASE(name) op_##name:
-#define RINDEL_NEXT()                                     \
-    do {                                                  \
-        if (--left < 0) RINDEL_FAIL(ScriptFault::Budget); \
-        d = ops + pc;                                     \
-        goto* kLabels[d->handler];                        \
+#define RINDEL_FCASE(name) op_##name:
+#define RINDEL_MODE() labels = room < 0 ? kSlowLabels : kLabels
+#define RINDEL_NEXT()         \
+    do {                      \
+        d = ops + pc;         \
+        goto* labels[d->run]; \
     } while (0)
     RINDEL_NEXT();
+op_Slow:
+    // the instruction would be the budget's first one past its end
+    if (room + d->rem < 1) RINDEL_FAIL(ScriptFault::Budget);
+    goto* kLabels[d->handler];
 #else
-#define RINDEL_CASE(name) case static_cast<uint8_t>(Opcode::name):
+    bool slow = room < 0;
+#define RINDEL_CASE(name)                    \
+    case static_cast<uint8_t>(Opcode::name): \
+        op_##name:
+#define RINDEL_FCASE(name) \
+    case kFused_##name:    \
+        op_##name:
+#define RINDEL_MODE() slow = room < 0
 #define RINDEL_NEXT() continue
     for (;;) {
-        if (--left < 0) RINDEL_FAIL(ScriptFault::Budget);
         d = ops + pc;
-        switch (d->handler) {
+        uint8_t h = d->run;
+        if (slow) {
+            if (room + d->rem < 1) RINDEL_FAIL(ScriptFault::Budget);
+            h = d->handler;
+        }
+        switch (h) {
 #endif
 
     RINDEL_CASE(Push) {
@@ -159,13 +254,7 @@ bool ScriptThread::execute() {
     }
     RINDEL_CASE(AddrM) {
         const int32_t n = d->arg;
-        const int32_t word = st[fp + 1].raw;
-        if (members == nullptr || word != membersWord) {
-            IController* c = m.resolve(word)->controller();
-            members = c != nullptr ? c->varSlot(0) : nullptr;
-            membersWord = word;
-            membersHint_ = members;
-        }
+        RINDEL_MEMBERS();
         if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController);
         if (n < 0 || n >= kMemberWords) RINDEL_FAIL(ScriptFault::BadSlot);
         block = members;
@@ -183,19 +272,9 @@ bool ScriptThread::execute() {
         pc += 1;
         RINDEL_NEXT();
     }
-    RINDEL_BINARY(Add, fxm::add(a, b))
-    RINDEL_BINARY(Sub, fxm::sub(a, b))
-    RINDEL_BINARY(Mul, fxm::mul(a, b))
-    RINDEL_BINARY(Div, fxm::div(a, b))
-    RINDEL_BINARY(Mod, fxm::mod(a, b))
-    RINDEL_BINARY(Eq, a == b ? kTrue : 0)
-    RINDEL_BINARY(Ne, a != b ? kTrue : 0)
-    RINDEL_BINARY(Lt, a < b ? kTrue : 0)
-    RINDEL_BINARY(Le, a <= b ? kTrue : 0)
-    RINDEL_BINARY(Gt, a > b ? kTrue : 0)
-    RINDEL_BINARY(Ge, a >= b ? kTrue : 0)
-    RINDEL_BINARY(And, a != 0 && b != 0 ? kTrue : 0)
-    RINDEL_BINARY(Or, a != 0 || b != 0 ? kTrue : 0)
+#define RINDEL_BINARY_CASE(F, op) RINDEL_BINARY(op, RINDEL_EXPR_##op)
+    RINDEL_BINARY_OPS(RINDEL_BINARY_CASE, _)
+#undef RINDEL_BINARY_CASE
     RINDEL_CASE(Not) {
         RINDEL_NEED(1);
         st[sp - 1].raw = st[sp - 1].raw == 0 ? 1 : 0;  // raw 1, not 1.0
@@ -229,17 +308,18 @@ bool ScriptThread::execute() {
         RINDEL_NEXT();
     }
     RINDEL_CASE(Jmp) {
-        pc = d->imm;  // a target outside the code is the faulting end entry
-        RINDEL_NEXT();
+        RINDEL_JUMP(d->imm, 1);  // a target outside the code is the faulting end entry
     }
     RINDEL_CASE(Jz) {
         RINDEL_NEED(1);
-        pc = st[--sp].raw == 0 ? d->imm : pc + 3;
+        if (st[--sp].raw == 0) RINDEL_JUMP(d->imm, 1);
+        pc += 3;
         RINDEL_NEXT();
     }
     RINDEL_CASE(Jnz) {
         RINDEL_NEED(1);
-        pc = st[--sp].raw != 0 ? d->imm : pc + 3;
+        if (st[--sp].raw != 0) RINDEL_JUMP(d->imm, 1);
+        pc += 3;
         RINDEL_NEXT();
     }
     RINDEL_CASE(CallN) {
@@ -262,10 +342,9 @@ bool ScriptThread::execute() {
         st[frame + 2].raw = static_cast<int32_t>(codeStart + pc + 3);
         st[frame + 3].raw = static_cast<int32_t>(fp);
         fp = frame;
-        pc = d->imm;
         m.resolve(st[fp + 1].raw)->onCall();
         members = nullptr;
-        RINDEL_NEXT();
+        RINDEL_JUMP(d->imm, 1);
     }
     RINDEL_CASE(New) {
         const int32_t t = d->arg;
@@ -293,20 +372,23 @@ bool ScriptThread::execute() {
         sp = fp + 1;
         if (back == 0) {  // the root frame: the thread ends
             ended = true;
+            lastRem = d->rem;
             goto stop;
         }
         if (callerFp < 0 || callerFp > kStackWords - kFrameHeaderWords) {
             RINDEL_FAIL(ScriptFault::BadReturn);
         }
         fp = callerFp;
-        pc = dc.entryOf(back);
-        RINDEL_NEXT();
+        RINDEL_JUMP(dc.entryOf(back), 1);
     }
     RINDEL_CASE(Wait) {
         RINDEL_NEED(1);
         wait_ = fxm::add(wait_, fxm::toInt(st[--sp].raw));
         pc += 1;
-        if (wait_ != 0) goto stop;
+        if (wait_ != 0) {
+            lastRem = d->rem;
+            goto stop;
+        }
         RINDEL_NEXT();
     }
     RINDEL_CASE(Task) {
@@ -320,7 +402,228 @@ bool ScriptThread::execute() {
     }
     RINDEL_CASE(Exit) {
         ended = true;
+        lastRem = d->rem;
         goto stop;
+    }
+
+    // ---- superinstructions: every check of the sequence first, else its first handler ----
+
+#define RINDEL_LLB(F, op)                                                         \
+    RINDEL_FCASE(LLB_##op) {                                                      \
+        const int64_t x = fp + d->arg;                                            \
+        const int64_t y = fp + d->arg2;                                           \
+        if (sp > kStackWords - 2 || !validSlot(x) || !validSlot(y)) goto op_Load; \
+        st[sp] = st[x];                                                           \
+        st[sp + 1] = st[y];                                                       \
+        const int32_t a = st[sp].raw;                                             \
+        const int32_t b = st[sp + 1].raw;                                         \
+        st[sp].raw = RINDEL_EXPR_##op;                                            \
+        ++sp;                                                                     \
+        pc += 7;                                                                  \
+        RINDEL_NEXT();                                                            \
+    }
+#define RINDEL_LKB(F, op)                                        \
+    RINDEL_FCASE(LKB_##op) {                                     \
+        const int64_t x = fp + d->arg;                           \
+        if (sp > kStackWords - 2 || !validSlot(x)) goto op_Load; \
+        const int32_t b = d[3].imm;                              \
+        st[sp] = st[x];                                          \
+        st[sp + 1].raw = b;                                      \
+        const int32_t a = st[sp].raw;                            \
+        st[sp].raw = RINDEL_EXPR_##op;                           \
+        ++sp;                                                    \
+        pc += 9;                                                 \
+        RINDEL_NEXT();                                           \
+    }
+#define RINDEL_KB(F, op)                               \
+    RINDEL_FCASE(KB_##op) {                            \
+        if (sp >= kStackWords || sp < 1) goto op_Push; \
+        const int32_t b = d->imm;                      \
+        st[sp].raw = b;                                \
+        const int32_t a = st[sp - 1].raw;              \
+        st[sp - 1].raw = RINDEL_EXPR_##op;             \
+        pc += 6;                                       \
+        RINDEL_NEXT();                                 \
+    }
+#define RINDEL_LLKB(F, op)                                                        \
+    RINDEL_FCASE(LLKB_##op) {                                                     \
+        const int64_t x = fp + d->arg;                                            \
+        const int64_t y = fp + d->arg2;                                           \
+        if (sp > kStackWords - 3 || !validSlot(x) || !validSlot(y)) goto op_Load; \
+        const int32_t b = d[6].imm;                                               \
+        st[sp] = st[x];                                                           \
+        st[sp + 1] = st[y];                                                       \
+        st[sp + 2].raw = b;                                                       \
+        const int32_t a = st[sp + 1].raw;                                         \
+        st[sp + 1].raw = RINDEL_EXPR_##op;                                        \
+        sp += 2;                                                                  \
+        pc += 12;                                                                 \
+        RINDEL_NEXT();                                                            \
+    }
+#define RINDEL_BSP(F, op)                             \
+    RINDEL_FCASE(BSP_##op) {                          \
+        const int64_t slot = fp + d->arg2;            \
+        if (sp < 2 || !validSlot(slot)) goto op_##op; \
+        const int32_t b = st[sp - 1].raw;             \
+        const int32_t a = st[sp - 2].raw;             \
+        st[sp - 2].raw = RINDEL_EXPR_##op;            \
+        st[slot] = st[sp - 2];                        \
+        sp -= 2;                                      \
+        pc += 5;                                      \
+        RINDEL_NEXT();                                \
+    }
+#define RINDEL_LLCJ(F, op)                                                        \
+    RINDEL_FCASE(LLCJ_##op) {                                                     \
+        const int64_t x = fp + d->arg;                                            \
+        const int64_t y = fp + d->arg2;                                           \
+        if (sp > kStackWords - 2 || !validSlot(x) || !validSlot(y)) goto op_Load; \
+        st[sp] = st[x];                                                           \
+        st[sp + 1] = st[y];                                                       \
+        const int32_t a = st[sp].raw;                                             \
+        const int32_t b = st[sp + 1].raw;                                         \
+        const int32_t r = RINDEL_EXPR_##op;                                       \
+        st[sp].raw = r;                                                           \
+        if (r == 0) RINDEL_JUMP(d[7].imm, 4);                                     \
+        pc += 10;                                                                 \
+        RINDEL_NEXT();                                                            \
+    }
+#define RINDEL_LKCJ(F, op)                                       \
+    RINDEL_FCASE(LKCJ_##op) {                                    \
+        const int64_t x = fp + d->arg;                           \
+        if (sp > kStackWords - 2 || !validSlot(x)) goto op_Load; \
+        const int32_t b = d[3].imm;                              \
+        st[sp] = st[x];                                          \
+        st[sp + 1].raw = b;                                      \
+        const int32_t a = st[sp].raw;                            \
+        const int32_t r = RINDEL_EXPR_##op;                      \
+        st[sp].raw = r;                                          \
+        if (r == 0) RINDEL_JUMP(d[9].imm, 4);                    \
+        pc += 12;                                                \
+        RINDEL_NEXT();                                           \
+    }
+#define RINDEL_CJ(F, op)                      \
+    RINDEL_FCASE(CJ_##op) {                   \
+        if (sp < 2) goto op_##op;             \
+        const int32_t b = st[sp - 1].raw;     \
+        const int32_t a = st[sp - 2].raw;     \
+        const int32_t r = RINDEL_EXPR_##op;   \
+        st[sp - 2].raw = r;                   \
+        sp -= 2;                              \
+        if (r == 0) RINDEL_JUMP(d[1].imm, 2); \
+        pc += 4;                              \
+        RINDEL_NEXT();                        \
+    }
+    RINDEL_BINARY_OPS(RINDEL_LLB, _)
+    RINDEL_BINARY_OPS(RINDEL_LKB, _)
+    RINDEL_BINARY_OPS(RINDEL_KB, _)
+    RINDEL_BINARY_OPS(RINDEL_LLKB, _)
+    RINDEL_BINARY_OPS(RINDEL_BSP, _)
+    RINDEL_COMPARE_OPS(RINDEL_LLCJ, _)
+    RINDEL_COMPARE_OPS(RINDEL_LKCJ, _)
+    RINDEL_COMPARE_OPS(RINDEL_CJ, _)
+#undef RINDEL_LLB
+#undef RINDEL_LKB
+#undef RINDEL_KB
+#undef RINDEL_LLKB
+#undef RINDEL_BSP
+#undef RINDEL_LLCJ
+#undef RINDEL_LKCJ
+#undef RINDEL_CJ
+
+    RINDEL_FCASE(StorePop) {
+        const int64_t slot = fp + d->arg;
+        if (sp < 1 || !validSlot(slot)) goto op_Store;
+        st[slot] = st[sp - 1];
+        --sp;
+        pc += 4;
+        RINDEL_NEXT();
+    }
+    RINDEL_FCASE(IncStmt) {
+        const int64_t x = fp + d->arg;
+        const int64_t slot = fp + d->arg2;
+        if (sp >= kStackWords || !validSlot(x) || !validSlot(slot)) goto op_Load;
+        st[sp] = st[x];
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);
+        pc += 7;
+        RINDEL_NEXT();
+    }
+    RINDEL_FCASE(DecStmt) {
+        const int64_t x = fp + d->arg;
+        const int64_t slot = fp + d->arg2;
+        if (sp >= kStackWords || !validSlot(x) || !validSlot(slot)) goto op_Load;
+        st[sp] = st[x];
+        st[slot].raw = fxm::sub(st[slot].raw, fxm::kOne);
+        pc += 7;
+        RINDEL_NEXT();
+    }
+    RINDEL_FCASE(IncStmtJmp) {
+        const int64_t x = fp + d->arg;
+        const int64_t slot = fp + d->arg2;
+        if (sp >= kStackWords || !validSlot(x) || !validSlot(slot)) goto op_Load;
+        st[sp] = st[x];
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);
+        RINDEL_JUMP(d[7].imm, 4);
+    }
+    RINDEL_FCASE(LoadStorePop) {
+        const int64_t x = fp + d->arg;
+        const int64_t slot = fp + d->arg2;
+        if (sp >= kStackWords || !validSlot(x) || !validSlot(slot)) goto op_Load;
+        st[sp] = st[x];
+        st[slot] = st[sp];
+        pc += 7;
+        RINDEL_NEXT();
+    }
+    RINDEL_FCASE(PushStorePop) {
+        const int64_t slot = fp + d->arg2;
+        if (sp >= kStackWords || !validSlot(slot)) goto op_Push;
+        st[sp].raw = d->imm;
+        st[slot] = st[sp];
+        pc += 9;
+        RINDEL_NEXT();
+    }
+    RINDEL_FCASE(MemberLoad) {
+        const int32_t n = d->arg;
+        if (sp >= kStackWords || n < 0 || n >= kMemberWords) goto op_AddrM;
+        RINDEL_MEMBERS();
+        if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController);
+        block = members;
+        addr = block + n;
+        st[sp++] = *addr;
+        pc += 4;
+        RINDEL_NEXT();
+    }
+    RINDEL_FCASE(MemberStorePop) {
+        const int32_t n = d->arg;
+        if (sp < 1 || n < 0 || n >= kMemberWords) goto op_AddrM;
+        RINDEL_MEMBERS();
+        if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController);
+        block = members;
+        addr = block + n;
+        *addr = st[sp - 1];
+        --sp;
+        pc += 5;
+        RINDEL_NEXT();
+    }
+    RINDEL_FCASE(PushWait) {
+        if (sp >= kStackWords) goto op_Push;
+        st[sp].raw = d->imm;
+        wait_ = fxm::add(wait_, fxm::toInt(d->imm));
+        pc += 6;
+        if (wait_ != 0) {
+            lastRem = d->rem - 1;  // the WAIT
+            goto stop;
+        }
+        RINDEL_NEXT();
+    }
+    RINDEL_FCASE(IncLJmp) {
+        const int64_t slot = fp + d->arg;
+        if (!validSlot(slot)) goto op_IncL;
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);
+        RINDEL_JUMP(d[3].imm, 2);
+    }
+    RINDEL_FCASE(Nop) {
+        pc += 3;
+        RINDEL_NEXT();
     }
 #if RINDEL_THREADED
 op_Fault:
@@ -333,7 +636,11 @@ op_Fault:
 #endif
 
 #undef RINDEL_NEXT
+#undef RINDEL_MODE
 #undef RINDEL_CASE
+#undef RINDEL_FCASE
+#undef RINDEL_JUMP
+#undef RINDEL_MEMBERS
 #undef RINDEL_BINARY
 #undef RINDEL_ROOM
 #undef RINDEL_NEED
@@ -346,7 +653,8 @@ stop:
     addr_ = addr;
     addrBlock_ = block;
     noteFrame();
-    m.chargeInstructions(budget - left);
+    // what is left of the budget after the last instruction started
+    m.chargeInstructions(budget - (room + lastRem - 1));
     if (why != ScriptFault::None) return fault(why);
     return pc_ == 0;
 }

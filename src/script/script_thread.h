@@ -12,6 +12,7 @@ class IScriptHost;
 namespace Rindel {
 
 class Machine;
+class IController;
 
 // Why a thread was ended by the machine rather than by its own code.
 enum class ScriptFault : uint8_t {
@@ -59,6 +60,7 @@ private:
     friend class Machine;
 
     bool execute();
+    Fixed* lookUpMembers(IController* c, int32_t word);
     bool fault(ScriptFault f);
 
     // Copies of what the scheduler checks, kept on line 0 with the header.
@@ -85,6 +87,12 @@ private:
     alignas(64) std::array<Fixed, kStackWords> stack_{};
     Fixed* addr_ = nullptr;
     Fixed* addrBlock_ = nullptr;  // the 64-word block addr_ must stay in
+    // The member block of the last lookup, kept across steps: good while the host the word
+    // names still answers with the same controller, one of the machine's own, whose words
+    // never move.
+    const IController* cachedController_ = nullptr;
+    Fixed* cachedMembers_ = nullptr;
+    int32_t cachedWord_ = 0;
 };
 
 }  // namespace Rindel

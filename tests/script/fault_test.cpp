@@ -2,7 +2,10 @@
 // in buffers of their exact size, so the sanitizers catch any read past them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "script/machine.h"
 #include "script_asm.h"
@@ -301,6 +304,48 @@ TEST(ScriptFaults, ChainsOfTasksCannotHoldTheFrame) {
     for (int i = 0; i < 3; ++i) {
         m.update();
         EXPECT_EQ(m.runningCount(), 1);  // the next link waits for the next update
+    }
+    EXPECT_EQ(m.faultCount(), 0u);
+}
+
+TEST(ScriptFaults, HeavyThreadsAheadDoNotStarveTheOthers) {
+    ImageBuilder b;
+    // heavy: forever { for (i = 0; i < 200; i++) {} report 1; wait 1; }   about 1200 a step
+    Code heavy;
+    const int top = heavy.newLabel();
+    const int loop = heavy.newLabel();
+    const int done = heavy.newLabel();
+    heavy.push(0).bind(top).push(0).store(4).op(Opcode::Pop).bind(loop);
+    heavy.load(4).pushNum(200).op(Opcode::Lt).jump(Opcode::Jz, done);
+    heavy.with16(Opcode::IncL, 4).jump(Opcode::Jmp, loop).bind(done);
+    heavy.reportNum(1).wait(1).jump(Opcode::Jmp, top);
+    // light: forever { report 2; wait 1; }
+    Code light;
+    const int again = light.newLabel();
+    light.bind(again).reportNum(2).wait(1).jump(Opcode::Jmp, again);
+    b.type("Heavy", b.func(0, heavy));
+    b.type("Light", b.func(0, light));
+    const auto img = b.build();
+    Machine m(16, 16);
+    // two heavy steps spend an update's budget
+    m.setBudgets(10'000, 2'000);
+    TestHost::Log log;
+    std::vector<std::unique_ptr<TestHost>> hosts;
+    const char* kinds[] = {"Heavy", "Heavy", "Light", "Light", "Light"};
+    ASSERT_TRUE(m.load(img.data(), img.size()));
+    for (const char* kind : kinds) {
+        hosts.push_back(std::make_unique<TestHost>("h" + std::to_string(hosts.size()), &log));
+        ASSERT_TRUE(m.startByName(hosts.back().get(), kind));
+    }
+    constexpr int kUpdates = 12;
+    for (int i = 0; i < kUpdates; ++i) m.update();
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        const std::string prefix = "h" + std::to_string(i) + ".n15(";
+        const auto steps = std::count_if(
+            log.begin(), log.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+        SCOPED_TRACE(prefix);
+        // each is stepped in at least every other update, whatever stands ahead of it
+        EXPECT_GE(steps, kUpdates / 2 - 1);
     }
     EXPECT_EQ(m.faultCount(), 0u);
 }

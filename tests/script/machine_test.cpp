@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "script_asm.h"
 
@@ -392,4 +393,45 @@ TEST(ScriptMachine, TheFieldsMachineWorksThroughItsInterface) {
     EXPECT_EQ(m->hostOf(m->referenceOf(&h)), &h);
     EXPECT_EQ(m->faultCount(), 0u);
     EXPECT_EQ(m->refusedCount(), 0u);
+}
+
+// Member words a test lends a host itself, not one of the machine's controllers.
+class OwnWords final : public Rindel::IController {
+public:
+    void finish() override {}
+    void release() override {}
+    Fixed* varSlot(int i) override { return &words[static_cast<size_t>(i)]; }
+    std::array<Fixed, Rindel::kMemberWords> words{};
+};
+
+TEST(ScriptMachine, MemberAccessFollowsTheHostsControllerBetweenSteps) {
+    ImageBuilder b;
+    // forever { m0 = m0 + 1; wait 1; }
+    Code c;
+    const int top = c.newLabel();
+    c.bind(top).with16(Opcode::AddrM, 0).op(Opcode::LoadI).pushNum(1).op(Opcode::Add);
+    c.with16(Opcode::AddrM, 0).op(Opcode::StoreI).op(Opcode::Pop).wait(1).jump(Opcode::Jmp, top);
+    b.type("Count", b.func(0, c), -1, {0});
+    const auto img = b.build();
+    Machine m(4, 4);
+    TestHost::Log log;
+    TestHost h("h", &log);
+    ASSERT_TRUE(m.load(img.data(), img.size()));
+    ASSERT_TRUE(m.startByName(&h, "Count"));
+    Rindel::IController* lent = h.controller();
+    m.update();
+    m.update();
+    EXPECT_EQ(lent->varSlot(0)->raw, 2 * kOne);
+    OwnWords own;
+    h.setController(&own);
+    m.update();
+    EXPECT_EQ(own.words[0].raw, kOne);
+    EXPECT_EQ(lent->varSlot(0)->raw, 2 * kOne);
+    h.setController(lent);
+    m.update();
+    EXPECT_EQ(lent->varSlot(0)->raw, 3 * kOne);
+    h.setController(nullptr);
+    m.update();
+    EXPECT_EQ(m.faultCount(), 1u);
+    EXPECT_EQ(m.lastFault(), Rindel::ScriptFault::NoController);
 }

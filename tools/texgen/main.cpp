@@ -15,6 +15,7 @@
 #include "scene_art.h"
 #include "sprite_atlas.h"
 #include "sprite_sheet.h"
+#include "ui_art.h"
 
 namespace {
 
@@ -32,7 +33,17 @@ std::vector<Texture> textures() {
         {"backLoading.png", 640, 480, scenes::drawLoading},
         {"backOP.png", 1024, 1024, scenes::drawOpening},
         {"icon.png", 64, 64, icon::drawIcon},
+        {"logoGame.png", 512, 384, uiart::drawLogoGame},
+        {"backGame.png", 560, 640, uiart::drawBackGame},
+        {"logoTitle.png", 512, 384, uiart::drawLogoTitle},
+        {"backChara.png", 1024, 620, uiart::drawCharaPictures},
+        {"backTitle09.png", 384, 512, uiart::drawTitle09},
     };
+    for (int n = 0; n < 5; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "backTitle%02d.png", n);
+        out.push_back({name, 640, 304, [n](cairo_t* cr) { uiart::drawTitleBackdrop(cr, n); }});
+    }
     for (int k = 0; k < characters::kCount; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "magic%02d.png", k);
@@ -119,5 +130,23 @@ int main(int argc, char** argv) {
     shown.push_back({"tachigra.png, assembled", 960, 512, nullptr});
     drawn.push_back(std::make_unique<paint::Canvas>(960, 512));
     characters::drawAssembledPortraits(drawn.back()->cr, sheet);
+    auto surfaceOf = [&](const char* name) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i].name == name) return drawn[i]->surface;
+        }
+        return static_cast<cairo_surface_t*>(nullptr);
+    };
+    shown.push_back({"status panels, assembled", 640, 96, nullptr});
+    drawn.push_back(std::make_unique<paint::Canvas>(640, 96));
+    uiart::drawPanelPreview(drawn.back()->cr, surfaceOf("logoGame.png"), surfaceOf("font.png"));
+    shown.push_back({"in-game windows, assembled", 640, 480, nullptr});
+    drawn.push_back(std::make_unique<paint::Canvas>(640, 480));
+    uiart::drawMenuPreview(drawn.back()->cr, surfaceOf("logoGame.png"), surfaceOf("backGame.png"),
+                           surfaceOf("font.png"));
+    shown.push_back({"title menus, assembled", 960, 240, nullptr});
+    drawn.push_back(std::make_unique<paint::Canvas>(960, 240));
+    uiart::drawTitlePreview(drawn.back()->cr, surfaceOf("logoTitle.png"),
+                            surfaceOf("backTitle04.png"), surfaceOf("backChara.png"),
+                            surfaceOf("backTitle09.png"));
     return writeContactSheet(shown, drawn, argv[2]) ? 0 : 1;
 }
