@@ -3,6 +3,20 @@
 #include "platform/render/null/null_device.h"
 #include "platform/render/recording/recording_device.h"
 
+namespace {
+
+// Keeps the calls of the frame being drawn only: a long run must not grow without end.
+class FrameRecordingDevice final : public RecordingDevice {
+public:
+    RenderResult present() override {
+        const RenderResult r = RecordingDevice::present();
+        clearCalls();
+        return r;
+    }
+};
+
+}  // namespace
+
 bool HeadlessWindow::pollEvent(WindowEvent& event) {
     if (events.empty()) {
         return false;
@@ -36,7 +50,7 @@ std::unique_ptr<RenderDevice> HeadlessDeviceProvider::createDevice(DeviceKind,
                                                                    const PresentParams& params) {
     std::unique_ptr<RenderDevice> device;
     if (backend_ == RenderBackend::recording) {
-        device = std::make_unique<RecordingDevice>();
+        device = std::make_unique<FrameRecordingDevice>();
     } else {
         device = std::make_unique<NullDevice>();
     }
