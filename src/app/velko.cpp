@@ -201,6 +201,12 @@ void Velko::update() {
 }
 
 void Velko::hashState(StateHash& hash) const {
+    // what the players hold decides the next frames as much as the scene does
+    for (int p = 0; p < GameConfig::kPlayers; ++p) {
+        for (int b = 0; b < kButtonCount; ++b) {
+            hash.addInt(static_cast<int>(input_.player(p).state(b)));
+        }
+    }
     hash.addInt(requestedSceneId);
     hash.addBool(static_cast<bool>(pendingTask));
     hash.addBool(loading);
