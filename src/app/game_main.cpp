@@ -180,6 +180,7 @@ int runGame(int argc, char** argv) {
         closeAt = static_cast<long>(expected.size()) - 1;  // up to the last frame known
     }
     long mismatchAt = -1;
+    size_t compared = 0;
     if (!cl.shots.empty() || closeAt >= 0 || cl.printHashes || !expected.empty()) {
         // Pass N runs update N + 1; before it is drawn, the back buffer holds update N's picture.
         velko.setFrameHook([&](long pass) {
@@ -199,6 +200,9 @@ int runGame(int argc, char** argv) {
                     std::printf("frame %ld %016" PRIx64 "\n", pass, hash.value());
                 }
                 const auto at = static_cast<size_t>(pass);
+                if (mismatchAt < 0 && at < expected.size()) {
+                    ++compared;
+                }
                 if (mismatchAt < 0 && at < expected.size() && expected[at] != hash.value()) {
                     mismatchAt = pass;
                     std::fprintf(stderr,
@@ -227,8 +231,13 @@ int runGame(int argc, char** argv) {
         if (mismatchAt >= 0) {
             return 1;
         }
-        std::fprintf(stderr, "velko: %zu frames match %s\n", expected.size(),
-                     cl.verifyReplay.c_str());
+        if (compared < expected.size() && cl.closeAt < 0) {
+            // the game ended by itself before the recorded run did
+            std::fprintf(stderr, "velko: the run ended after %zu of the %zu frames of %s\n",
+                         compared, expected.size(), cl.verifyReplay.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "velko: %zu frames match %s\n", compared, cl.verifyReplay.c_str());
     }
     return status;
 }

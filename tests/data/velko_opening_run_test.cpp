@@ -191,6 +191,17 @@ TEST_F(OpeningRun, HeadlessRunsPrintTheSameStateHashesAndVerifyThem) {
     std::ofstream(dir / "changed.txt") << changed;
     EXPECT_EQ(headless({"--verify-replay=changed.txt"}, "changed_run.txt"), 1);
     EXPECT_NE(slurp(dir / "changed_run.txt.err").find("frame 123 differs"), std::string::npos);
+
+    // a recorded run longer than this one (the opening ends in the missing title) fails too
+    ASSERT_EQ(headless({"--state-hash", "--frames=2000"}, "whole.txt"), 0);
+    std::ofstream(dir / "whole.txt", std::ios::app) << "frame 1999 0123456789abcdef\n";
+    EXPECT_EQ(headless({"--verify-replay=whole.txt"}, "whole_run.txt"), 2);  // not frame by frame
+    const std::string whole = slurp(dir / "whole.txt");
+    const size_t frames = static_cast<size_t>(std::count(whole.begin(), whole.end(), '\n')) - 1;
+    std::ofstream(dir / "longer.txt")
+        << whole.substr(0, whole.rfind("frame 1999")) << "frame " << frames << " 0\n";
+    EXPECT_EQ(headless({"--verify-replay=longer.txt"}, "longer_run.txt"), 1);
+    EXPECT_NE(slurp(dir / "longer_run.txt.err").find("the run ended after"), std::string::npos);
 }
 
 // Without a display and without --headless there is no window to show: the launcher's "no
