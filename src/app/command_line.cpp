@@ -69,6 +69,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                 renderChosen = false;
                 cl.ignored.emplace_back(arg);
             }
+        } else if (textOption(arg, "--input=", text) && (text == "sdl" || text == "scripted")) {
+            cl.input = text == "sdl" ? InputKind::sdl : InputKind::scripted;
         } else if (textOption(arg, "--verify-replay=", cl.verifyReplay)) {
         } else {
             cl.ignored.emplace_back(arg);
@@ -76,6 +78,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
     if (cl.headless) {
         cl.skipLauncher = true;
+        cl.input = InputKind::scripted;  // SDL's input needs its video, which does not run
         // without a window there is no GL context to draw with
         if (!renderChosen || cl.render == RenderBackend::gl) {
             cl.render = RenderBackend::null;

@@ -9,6 +9,8 @@
 //   --headless                 no window, no sound card, a virtual clock; implies
 //                              --skip-launcher and the null render device
 //   --render=gl|null|recording the render device (recording keeps the draw calls in memory)
+//   --input=sdl|scripted       the input backend (scripted: no key ever pressed); headless
+//                              runs take the scripted one
 //   --state-hash               prints the per-frame state digest to stdout
 //   --verify-replay=FILE       compares each frame's digest with FILE (as --state-hash printed
 //                              it) and stops at the first difference, exit status 1
@@ -18,6 +20,7 @@
 #include <vector>
 
 enum class RenderBackend { gl, null, recording };
+enum class InputKind { sdl, scripted };
 
 struct Screenshot {
     long frame = 0;
@@ -30,6 +33,7 @@ struct CommandLine {
     std::vector<Screenshot> shots;
     bool headless = false;
     RenderBackend render = RenderBackend::gl;
+    InputKind input = InputKind::sdl;
     bool printHashes = false;
     std::string verifyReplay;
     // Options not understood or malformed, as given; the run goes on without them.

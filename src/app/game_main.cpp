@@ -161,7 +161,7 @@ int runGame(int argc, char** argv) {
         options.launcherLook = readLook();
     }
     std::unique_ptr<InputBackend> inputBackend;
-    if (cl.headless) {
+    if (cl.input == InputKind::scripted) {
         inputBackend = std::make_unique<ScriptedInputBackend>();  // no keys pressed
     } else {
         inputBackend = makeSdlInputBackend();

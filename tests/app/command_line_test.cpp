@@ -16,6 +16,7 @@ TEST(CommandLine, NoOptionsIsThePlayersGame) {
     EXPECT_FALSE(cl.skipLauncher);
     EXPECT_FALSE(cl.headless);
     EXPECT_EQ(cl.render, RenderBackend::gl);
+    EXPECT_EQ(cl.input, InputKind::sdl);
     EXPECT_EQ(cl.closeAt, -1);
     EXPECT_TRUE(cl.shots.empty());
     EXPECT_FALSE(cl.printHashes);
@@ -53,20 +54,25 @@ TEST(CommandLine, HeadlessSkipsTheLauncherAndDrawsWithoutGl) {
         const CommandLine cl = parse(c.args);
         EXPECT_EQ(cl.render, c.render) << c.args.back();
         EXPECT_EQ(cl.skipLauncher, cl.headless);
+        EXPECT_EQ(cl.input == InputKind::scripted, cl.headless);
     }
+    EXPECT_EQ(parse({"--input=scripted"}).input, InputKind::scripted);
+    EXPECT_EQ(parse({"--headless", "--input=sdl"}).input, InputKind::scripted);
     const CommandLine hashes = parse({"--headless", "--state-hash", "--verify-replay=run.txt"});
     EXPECT_TRUE(hashes.printHashes);
     EXPECT_EQ(hashes.verifyReplay, "run.txt");
 }
 
 TEST(CommandLine, MalformedOrUnknownOptionsAreSetAsideNotGuessed) {
-    const CommandLine cl = parse({"--frames=-3", "--frames=12x", "--shot=5", "--shot=x:a.png",
-                                  "--render=vulkan", "--verify-replay=", "--fullscreen"});
+    const CommandLine cl =
+        parse({"--frames=-3", "--frames=12x", "--shot=5", "--shot=x:a.png", "--render=vulkan",
+               "--verify-replay=", "--fullscreen", "--input=pad"});
     EXPECT_EQ(cl.closeAt, -1);
     EXPECT_TRUE(cl.shots.empty());
     EXPECT_EQ(cl.render, RenderBackend::gl);
     EXPECT_TRUE(cl.verifyReplay.empty());
-    EXPECT_EQ(cl.ignored.size(), 7u);
+    EXPECT_EQ(cl.input, InputKind::sdl);
+    EXPECT_EQ(cl.ignored.size(), 8u);
 }
 
 }  // namespace
