@@ -75,6 +75,7 @@ private:
 
     std::mutex engineMutex;
     std::unique_ptr<qiv::LoadedEngine> engine;
+    std::string startError;  // why the last start failed, while there is no engine
     std::unique_ptr<IFileSource> files_;
 };
 

@@ -53,8 +53,12 @@ public:
 
     void loadMusic(Entry& e, const char* name) {
         std::vector<uint8_t> bytes;
-        if (!archive.readAll(name, bytes)) note(std::string("missing music ") + name);
-        sounds.loadMusic(e.slot, std::move(bytes));
+        const bool found = archive.readAll(name, bytes);
+        if (!found) note(std::string("missing music ") + name);
+        // without a device nothing decodes; that was said when the engine started
+        if (!sounds.loadMusic(e.slot, std::move(bytes)) && found && sounds.deviceOpen()) {
+            note(std::string("cannot decode the music ") + name);
+        }
     }
 
     void note(std::string what) {
@@ -200,9 +204,11 @@ bool QivEngine::start(std::unique_ptr<QivCanvas> owned, QivCanvas* canvas, const
     if (why.empty() && loadContent(*en, why)) {
         en->canvas = canvas;
         engine = std::move(en);
+        startError.clear();
         return true;
     }
     std::fprintf(stderr, "qiv: %s\n", why.c_str());
+    startError = why;
     return false;
 }
 
@@ -267,6 +273,7 @@ void QivEngine::change(const char* name) {
         return;
     }
     engine->player.start(std::move(layout));
+    engine->lastError.clear();
 }
 
 bool QivEngine::update(const QivInput* input) {
@@ -440,7 +447,7 @@ void QivEngine::setVolume(int handle, int volume) {
 
 std::string QivEngine::lastError() {
     std::lock_guard lock(engineMutex);
-    return engine ? engine->lastError : std::string();
+    return engine ? engine->lastError : startError;
 }
 
 qiv::SoundInfo QivEngine::soundInfo(int handle) {
