@@ -12,6 +12,8 @@ import sys
 import house_check
 
 LAYERS = ("core", "script", "field")
+# A call, not a member (field.rand(), Field::rand()); "Fixed rand(Fixed n)" declares one of
+# our own and is let through below.
 BANNED = [
     (re.compile(r"(?<![\w.>:])(?:std::)?rand\s*\("), "rand()"),
     (re.compile(r"(?<![\w.>:])(?:std::)?srand\s*\("), "srand()"),
@@ -19,6 +21,15 @@ BANNED = [
     (re.compile(r"\bsystem_clock\b"), "std::chrono::system_clock"),
     (re.compile(r"\brandom_device\b"), "std::random_device"),
 ]
+
+
+KEYWORDS = {"return", "case", "else", "do", "throw", "co_return", "co_yield", "sizeof"}
+
+
+def declares(before):
+    """Whether the name that follows is being declared: a type name stands right before it."""
+    m = re.search(r"([A-Za-z_]\w*)[\s*&]+$", before)
+    return m is not None and m.group(1) not in KEYWORDS and not before.rstrip().endswith("::")
 
 
 def code_only(text):
@@ -38,7 +49,8 @@ def check(root):
             lines = code_only(path.read_text(errors="replace")).splitlines()
             for n, line in enumerate(lines, 1):
                 for pattern, what in BANNED:
-                    if pattern.search(line):
+                    m = pattern.search(line)
+                    if m and not declares(line[: m.start()]):
                         faults.append(f"{path.relative_to(root)}:{n}: {what} in a deterministic layer")
     return faults
 

@@ -16,7 +16,7 @@
 #include "core/state_hash.h"
 #include "field/object_type.h"
 #include "input/input_system.h"
-#include "scenes/play_record.h"
+#include "core/play_record.h"
 #include "scenes/play_state.h"
 #include "scenes/replay_file.h"
 #include "scenes/scene.h"

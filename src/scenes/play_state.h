@@ -2,7 +2,7 @@
 // game being played or watched.
 #pragma once
 
-#include "scenes/play_record.h"
+#include "core/play_record.h"
 #include "scenes/replay_file.h"
 
 struct PlayState {

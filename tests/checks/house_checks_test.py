@@ -75,7 +75,8 @@ class BannedCallCheck(Fixture):
         self.assertEqual(r.returncode, 0, r.stderr)
 
     def test_refuses_each_banned_call_in_a_deterministic_layer(self):
-        calls = ["int x = rand();", "std::srand(1);", "auto t = time(nullptr);",
+        calls = ["int x = rand();", "std::srand(1);", "auto t = time(nullptr);", "return rand();",
+                 "f(1, rand());", "int y = 3 * rand();",
                  "auto n = std::chrono::system_clock::now();", "std::random_device d;"]
         for layer in ("core", "script/compiler", "field"):
             for call in calls:
@@ -91,6 +92,8 @@ class BannedCallCheck(Fixture):
     def test_names_and_comments_that_only_look_alike_pass(self):
         self.write("src/core/ok.cpp", "// no rand() here\nint runtime(int);\n"
                    "int f() { return runtime(1) + r.time(2) + operand(3); }\n"
+                   "class F { Fixed rand(Fixed n) { return r.below(n); } };\n"
+                   "Fixed F::rand(Fixed n);\nstatic int64_t time(int frames);\n"
                    'const char* s = "time(";\n')
         self.write("src/scenes/menu.cpp", "int x = rand();\n")  # not a deterministic layer
         r = run(BANNED, self.dir)

@@ -30,7 +30,7 @@ public:
     const unsigned char* fileBuffer() const override { return nullptr; }
     void loadImageInto(Texture*, const Rect&, const char*) override {}
     InputSystem& input() override { return inputs; }
-    void playSound(int index, int) override { sounds.push_back(index); }
+    void playSound(int index, int) override { soundsPlayed.push_back(index); }
     void loadBgm(const char*) override {}
     void playBgm() override {}
     void stopBgm() override {}
@@ -72,7 +72,7 @@ public:
     int saves = 0;
     Job loadTask;
     std::vector<std::pair<int, bool>> sceneChanges;
-    std::vector<int> sounds;
+    std::vector<int> soundsPlayed;
     std::vector<std::string> texturesLoaded;
 };
 
