@@ -102,7 +102,7 @@ std::vector<uint8_t> fullCloudMap() {
 
 class BenchFiles : public BgFileSource {
 public:
-    bool readFile(const char* name, std::vector<uint8_t>& out) override {
+    bool load(const char* name, std::vector<uint8_t>& out) override {
         const std::string n = name;
         if (n == "bg01_cmap.png") out = cloudMap;
         if (n == "map03.fmf") out = chipMap;
