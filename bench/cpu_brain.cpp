@@ -5,9 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+
 #include "core/random.h"
 #include "field/sim/field_sim.h"
-#include "support/alloc_count.h"
+#include "support/alloc_counter.h"
 
 namespace {
 
@@ -23,13 +25,14 @@ void BM_CpuBrainFrame(benchmark::State& state) {
         sim.field(1).spawnBullet(p->x() + dx, p->y() + dy, 0, Fixed{}, Fixed{});
     }
     CpuBrain brain(&sim.field(0));
-    const long before = allocationCount();
+    const std::size_t before = alloc_counter::count();
     for (auto _ : state) {
         brain.evaluate();
         benchmark::DoNotOptimize(brain.inputBits());
     }
-    state.counters["allocs/iter"] = benchmark::Counter(
-        static_cast<double>(allocationCount() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs/iter"] =
+        benchmark::Counter(static_cast<double>(alloc_counter::count() - before) /
+                           static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CpuBrainFrame)->Arg(0)->Arg(100)->Arg(1200)->Arg(2400);

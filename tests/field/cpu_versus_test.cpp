@@ -4,7 +4,7 @@
 
 #include "core/my_file.h"
 #include "field/sim/sim_inputs.h"
-#include "gfx/alloc_counter.h"
+#include "support/alloc_counter.h"
 #include "golden.h"
 #include "scenarios.h"
 
