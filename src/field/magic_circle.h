@@ -35,7 +35,7 @@ public:
     int alpha() const { return alpha_; }
     int character() const { return chara_; }
     Fixed spin(int i) const { return spin_[static_cast<size_t>(i)]; }
-    const Quad& quad(int i) const { return quads_[static_cast<size_t>(i)]; }
+    Quad& quad(int i) { return quads_[static_cast<size_t>(i)]; }
 
 private:
     void placeQuads(int tilt);
