@@ -157,6 +157,7 @@ void EfcSnake::spawnSegment(Fixed x, Fixed y, const ObjectTypeRecord* link, Fixe
                             Fixed p2, int index, Fixed& bx, Fixed& by) {
     segmentIndex_ = index;
     following_ = nullptr;
+    if (pool_ != nullptr) pool_->invalidateHits();
     Efc::spawn(x, y, link, p0, p1, p2, index);
     const Fixed a = mirrorAngle(mirroredSide(field_), p0);
     const Fixed wc = p2 * fixedCos(a);
@@ -217,6 +218,7 @@ void EfcSnake::release() {
 
 void EfcSnake::setLink(const ObjectTypeRecord* link) {
     Efc::setLink(link);
+    if (pool_ != nullptr) pool_->invalidateHits();
     const ObjectTypeRecord& row = rowOf(link_);
     setUV(row.uv, false);
     // The head shows the last slice of the texture, each following segment the one before.
@@ -246,6 +248,7 @@ void EfcSnake::shiftEdges() {
 }
 
 void EfcSnake::move(Fixed dx, Fixed dy) {
+    if (pool_ != nullptr) pool_->invalidateHits();
     shiftEdges();
     if (following_ != nullptr) following_->followPrevious(*this);
     params_[0] = angleOf(dy, dx);
@@ -257,6 +260,7 @@ void EfcSnake::move(Fixed dx, Fixed dy) {
 }
 
 void EfcSnake::followPrevious(const EfcSnake& p) {
+    if (pool_ != nullptr) pool_->invalidateHits();
     // Front to back in one pass: each segment takes the place its predecessor had, carried
     // along before it is overwritten.
     Fixed px = p.x();

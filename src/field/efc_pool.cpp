@@ -24,6 +24,7 @@ void EfcPool::fill(int kind, int n, const char* name, Make make) {
     all_.reserve(count);
     freeStack_.reserve(count);
     activeList_.reserve(count);
+    hitCircles_.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         T* t = make(block_.get() + i * stride_);
         all_.push_back(t);
@@ -49,6 +50,7 @@ Efc* EfcPool::take() {
     Efc* e = freeStack_.back();
     freeStack_.pop_back();
     activeList_.push_back(e);
+    hitsValid_ = false;
     return e;
 }
 
@@ -73,6 +75,7 @@ void EfcPool::update() {
             activeList_[kept++] = e;
         }
     }
+    if (kept != activeList_.size()) hitsValid_ = false;
     activeList_.resize(kept);
 }
 
@@ -86,13 +89,37 @@ int EfcPool::sumHits(const Bullet* target, int r) const {
             }
             break;
         case 2:
-            for (const Efc* e : activeList_) {
-                s = fxm::add(s, static_cast<const EfcSnake*>(e)->EfcSnake::hitTest(target, r));
-            }
+            s = sumSnakeHits(target, r);
             break;
         default:
             for (const Efc* e : activeList_) s = fxm::add(s, e->hitTest(target, r));
             break;
+    }
+    return s;
+}
+
+int EfcPool::sumSnakeHits(const Bullet* target, int r) const {
+    // The sum of EfcSnake::hitTest over the active segments, over a packed copy of the ones
+    // that can hit: the collision pass asks once per target, 5,000 segments each time.
+    if (!hitsValid_) {
+        hitCircles_.clear();
+        for (const Efc* e : activeList_) {
+            if (e->radiusAdd() != 0)
+                hitCircles_.push_back({e->x().raw, e->y().raw, e->radiusAdd()});
+        }
+        hitsValid_ = true;
+    }
+    const int32_t tx = target->x().raw;
+    const int32_t ty = target->y().raw;
+    int32_t s = 0;
+    for (const HitCircle& c : hitCircles_) {
+        // Sprite::closerThan: floored whole-pixel deltas, 32-bit wrap-around, strict.
+        const int32_t dx = fxm::sub(c.x, tx) >> fxm::kFracBits;
+        const int32_t dy = fxm::sub(c.y, ty) >> fxm::kFracBits;
+        const int32_t rr = fxm::add(r, c.radiusAdd);
+        const int32_t d =
+            fxm::sub(fxm::add(fxm::mulInt(dx, dx), fxm::mulInt(dy, dy)), fxm::mulInt(rr, rr));
+        s += d < 0 ? 1 : 0;
     }
     return s;
 }
@@ -107,6 +134,7 @@ void EfcPool::clear() {
         freeStack_.push_back(e);
     }
     activeList_.clear();
+    hitsValid_ = false;
 }
 
 int EfcPool::slotOf(const Efc* e) const {

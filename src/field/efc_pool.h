@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -43,11 +44,21 @@ public:
     const std::vector<Efc*>& active() const { return activeList_; }
     // Effect i in the order the pool made them.
     Efc* effect(int i) const { return all_[static_cast<size_t>(i)]; }
+    // A segment moved, changed its radius or the active list changed: the packed hit circles
+    // of the snake pool are built again at the next sum.
+    void invalidateHits() { hitsValid_ = false; }
 
 private:
+    // A snake segment that can hit, packed for the sums over every target.
+    struct HitCircle {
+        int32_t x, y;  // raw
+        int32_t radiusAdd;
+    };
+
     template <typename T, typename Make>
     void fill(int kind, int n, const char* name, Make make);
     int slotOf(const Efc* e) const;
+    int sumSnakeHits(const Bullet* target, int r) const;
 
     std::vector<Efc*> freeStack_;
     std::vector<Efc*> activeList_;
@@ -57,6 +68,8 @@ private:
     std::unique_ptr<std::byte[]> block_;
     size_t stride_ = 0;
     std::vector<Efc*> all_;
+    mutable std::vector<HitCircle> hitCircles_;
+    mutable bool hitsValid_ = false;
 };
 
 // The pool of kind 0 (320 "EfcBurst"), 1 (80 "EfcLaser") or 2 (5,000 "EfcSnake"); null for

@@ -396,3 +396,41 @@ TEST_F(TwoFields, AFiveThousandSegmentChainMovesAndReleasesInOnePass) {
 
 }  // namespace
 }  // namespace field_test
+
+namespace field_test {
+namespace {
+
+// The snake pool sums over a packed copy of its hitting segments; it must follow every move,
+// row change, spawn and recycling.
+TEST_F(TwoFields, TheSnakeSumFollowsTheSegmentsOwnTests) {
+    EfcPool& p = pool(2);
+    std::vector<Bullet*> ts;
+    for (int i = 0; i < 40; ++i) ts.push_back(target(0, fx(60 + i * 7), fx(180 + i % 9 * 5)));
+    auto check = [&](const char* when) {
+        for (Bullet* t : ts) {
+            int own = 0;
+            for (const Efc* e : p.active()) own += e->hitTest(t, 8);
+            ASSERT_EQ(p.sumHits(t, 8), own) << when;
+        }
+    };
+    Efc* a = p.spawn(fx(100), fx(200), rowAt(kSnakeRow), Fixed{}, fx(30), fx(10), 0);
+    check("spawn");
+    int total = 0;
+    for (int k = 0; k < 60; ++k) {
+        a->move(fx(3), fx(k % 10 < 5 ? 1 : -1));
+        check("move");
+        for (Bullet* t : ts) total += p.sumHits(t, 8);
+    }
+    EXPECT_GT(total, 0);
+    Efc* b = p.spawn(fx(150), fx(190), rowAt(kSnakeRow), fx(45), fx(8), fx(12), 0);
+    check("second snake");
+    a->setLink(rowAt(kSnakeNoBox));
+    check("new row");
+    b->release();
+    check("released, not yet recycled");
+    p.update();
+    check("recycled");
+}
+
+}  // namespace
+}  // namespace field_test
