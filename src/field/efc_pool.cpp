@@ -8,7 +8,8 @@
 #include "field/state_hash.h"
 
 EfcPool::~EfcPool() {
-    clear();
+    // Touches neither the batch nor the owners: either may be gone already when the field is
+    // taken down (the scene empties the batches first).
     for (Efc* e : all_) e->~Efc();
 }
 
