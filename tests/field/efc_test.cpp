@@ -434,3 +434,27 @@ TEST_F(TwoFields, TheSnakeSumFollowsTheSegmentsOwnTests) {
 
 }  // namespace
 }  // namespace field_test
+
+namespace field_test {
+namespace {
+
+TEST_F(TwoFields, TheFieldStepsItsCircleAroundThePlayerAndItsPoolsEveryFrame) {
+    auto& circle = static_cast<MagicCircle&>(*field(0).circle());
+    EXPECT_TRUE(circle.isFinished());
+    circle.set(0, 128, 30, 90);
+    Efc* burst = field(0).spawnEfcOfType(fx(0), fx(0), 0, kBurstRow, fx(3), fx(10), Fixed{}, 0);
+    for (int i = 0; i < 31; ++i) field(0).update();
+    const PlayerCore& p = *field(0).player();
+    EXPECT_EQ(circle.radius(), fx(128));
+    EXPECT_TRUE(circle.contains(p.x(), p.y()));
+    EXPECT_FALSE(circle.contains(p.x() + fx(128), p.y()));
+    EXPECT_TRUE(pool(0).active().empty());
+    EXPECT_FALSE(burst->isShown());
+    // A stage start puts the circle to rest.
+    field(0).start(1, 0);
+    EXPECT_TRUE(circle.isFinished());
+    EXPECT_FALSE(circle.contains(p.x(), p.y()));
+}
+
+}  // namespace
+}  // namespace field_test
