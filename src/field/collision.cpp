@@ -55,6 +55,33 @@ void PlayField::collidePlayer(PlayField& o, PlayerCore& p) {
     if (s != 0) p.hit(s);
 }
 
+// Every target of the cell that a hits, in cell order. Round hit areas, by far the most
+// common, are tested here without a call; the result is Bullet::hitTest's.
+void PlayField::hitTargets(Bullet* a, const CellList& targets) {
+    for (Bullet* const* it = targets.begin(); it != targets.end(); ++it) {
+        const int ra = a->hitRadius();
+        if (ra == 0) return;  // nothing more to hit with, whatever comes next
+        if (a->typeRecord()->elongation == 0) {
+            // Sprite::closerThan: floored whole pixels, 32-bit wrap-around, strict.
+            const int32_t ax = a->x().raw, ay = a->y().raw;
+            for (; it != targets.end(); ++it) {
+                const Bullet* t = *it;
+                const int32_t dx = fxm::sub(ax, t->x().raw) >> fxm::kFracBits;
+                const int32_t dy = fxm::sub(ay, t->y().raw) >> fxm::kFracBits;
+                const int32_t r = t->hitRadius() + ra;
+                if (fxm::sub(fxm::add(fxm::mulInt(dx, dx), fxm::mulInt(dy, dy)),
+                             fxm::mulInt(r, r)) < 0)
+                    break;
+            }
+            if (it == targets.end()) return;
+        } else if (!a->hitTest(*it)) {
+            continue;
+        }
+        (*it)->damage(a->hitPoints());
+        a->kill(kRowExplosion, a->width().toInt(), true, true);
+    }
+}
+
 void PlayField::collideTargets(PlayField& o) {
     const CollisionGrid& targets = o.grid(kTargets);
     for (int j = 0; j < CollisionGrid::kCells; ++j) {
@@ -64,13 +91,7 @@ void PlayField::collideTargets(PlayField& o) {
         for (int i = 0; i < n.count; ++i) {
             const int k = n.cell[static_cast<size_t>(i)];
             for (int g : {kBullets, kShots}) {
-                for (Bullet* a : grids_[static_cast<size_t>(g)].cell(k)) {
-                    for (Bullet* t : tj) {
-                        if (!a->hitTest(t)) continue;
-                        t->damage(a->hitPoints());
-                        a->kill(kRowExplosion, a->width().toInt(), true, true);
-                    }
-                }
+                for (Bullet* a : grids_[static_cast<size_t>(g)].cell(k)) hitTargets(a, tj);
             }
         }
         for (Bullet* t : tj) {

@@ -313,6 +313,15 @@ bool PlayField::isPlayerDown() const { return player_->isDown() && !player_->isI
 
 void PlayField::update() {
     machine_->update();
+    updateObjects();
+    player_->update();
+    if (circle_ != nullptr) circle_->update(player_->x(), player_->y());
+    for (auto& p : pools_) {
+        if (p != nullptr) p->update();
+    }
+}
+
+void PlayField::updateObjects() {
     for (CollisionGrid& g : grids_) g.clear();
     for (int i = 0; i < kListCount; ++i) {
         BulletList& l = lists_[static_cast<size_t>(i)];
@@ -330,11 +339,6 @@ void PlayField::update() {
             b = next;
         }
         g.build();
-    }
-    player_->update();
-    if (circle_ != nullptr) circle_->update(player_->x(), player_->y());
-    for (auto& p : pools_) {
-        if (p != nullptr) p->update();
     }
 }
 

@@ -62,6 +62,9 @@ public:
     bool startPhase(const char* name, bool spell);
     void update();
     void collide();
+    // The part of update after the scripts: every listed object's step, the recycling of
+    // finished ones and the filing into the grids (the benchmarks time it on its own).
+    void updateObjects();
 
     // GameError "弾限界数をオーバーしました。" when the pool is empty.
     Bullet* spawnBullet(Fixed x, Fixed y, int type, Fixed angle, Fixed speed);
@@ -142,6 +145,7 @@ private:
     void fileGrids();
     void collidePlayer(PlayField& o, PlayerCore& p);
     void collideTargets(PlayField& o);
+    void hitTargets(Bullet* a, const CellList& targets);
 
     uint8_t side_;
     SpriteBatch* batch_;

@@ -2,6 +2,7 @@
 #include "core/game_error.h"
 #include "core/trig.h"
 #include "field_support.h"
+#include "gfx/sprite_batch.h"
 
 namespace field_test {
 namespace {
@@ -240,6 +241,35 @@ TEST_F(PlayFieldTest, ThreatsMissByTheSignedDistanceOfThePath) {
     EXPECT_EQ(f.threats()[0].miss, Fixed{});
     EXPECT_EQ(f.threats()[1].miss, Fixed{});
     EXPECT_LT(f.threats()[2].miss, Fixed{});
+}
+
+}  // namespace
+}  // namespace field_test
+
+namespace field_test {
+namespace {
+
+// Indices the play record gives the player and the magic circle are checked at the field.
+TEST(PlayFieldRecord, TableIndicesFromTheRecordStayInRange) {
+    struct Case {
+        int16_t continues7;
+        int8_t character1;
+        int lifeIndex, circleRow;
+    };
+    for (const Case c :
+         {Case{2, 3, 2, 3}, Case{9, 12, 0, 6}, Case{-1, -4, 0, 6}, Case{0, 6, 0, 6}}) {
+        PlayRecord record;
+        record.continues[7] = c.continues7;
+        record.character[1] = c.character1;
+        FieldServices s;
+        s.objectTypes = rows().data();
+        s.record = &record;
+        fieldsim::SimParts parts(3);
+        SpriteBatch batch(20000, 30000);
+        PlayField f(1, &batch, nullptr, nullptr, s, parts);
+        EXPECT_EQ(f.versusLifeIndex(), c.lifeIndex) << c.continues7;
+        EXPECT_EQ(f.circleCharacter(), c.circleRow) << int{c.character1};
+    }
 }
 
 }  // namespace
