@@ -128,13 +128,16 @@ void EfcLaser::buildBeam() {
     setVertex(vertex(2), mx * 2 - x1, my * 2 - y1);
     setVertex(vertex(3), mx * 2 - x0, my * 2 - y0);
     radiusAdd_ = (param(2) * rowOf(link_).elongation).toInt();
+    const Fixed back = Fixed::fromInt(360) - a;
+    hitCos_ = fixedCos(back);
+    hitSin_ = fixedSin(back);
 }
 
 int EfcLaser::hitTest(const Bullet* target, int r) const {
     if (radiusAdd_ == 0) return 0;
-    const Fixed a = Fixed::fromInt(360) - mirrorAngle(mirroredSide(field_), param(0));
-    const Fixed c = fixedCos(a);
-    const Fixed s = fixedSin(a);
+    // The angle only changes through setParam and setLink, which rebuild the beam.
+    const Fixed c = hitCos_;
+    const Fixed s = hitSin_;
     const Fixed dx = target->x() - x();
     const Fixed dy = target->y() - y();
     const int along = (c * dx - s * dy).toInt();

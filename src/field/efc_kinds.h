@@ -39,6 +39,9 @@ public:
 
 private:
     void buildBeam();
+
+    // cos and sin of 360 - the screen angle, for the hit test; rebuilt with the beam.
+    Fixed hitCos_{}, hitSin_{};
 };
 
 // Kind 2. Parameters: heading (script convention at spawn, then the screen angle of the last

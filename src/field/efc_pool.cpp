@@ -25,7 +25,9 @@ void EfcPool::fill(int kind, int n, const char* name, Make make) {
     all_.reserve(count);
     freeStack_.reserve(count);
     activeList_.reserve(count);
-    hitCircles_.reserve(count);
+    hitX_.reserve(count);
+    hitY_.reserve(count);
+    hitRadius_.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         T* t = make(block_.get() + i * stride_);
         all_.push_back(t);
@@ -103,24 +105,33 @@ int EfcPool::sumSnakeHits(const Bullet* target, int r) const {
     // The sum of EfcSnake::hitTest over the active segments, over a packed copy of the ones
     // that can hit: the collision pass asks once per target, 5,000 segments each time.
     if (!hitsValid_) {
-        hitCircles_.clear();
+        hitX_.clear();
+        hitY_.clear();
+        hitRadius_.clear();
         for (const Efc* e : activeList_) {
-            if (e->radiusAdd() != 0)
-                hitCircles_.push_back({e->x().raw, e->y().raw, e->radiusAdd()});
+            if (e->radiusAdd() == 0) continue;
+            hitX_.push_back(e->x().raw);
+            hitY_.push_back(e->y().raw);
+            hitRadius_.push_back(e->radiusAdd());
         }
         hitsValid_ = true;
     }
-    const int32_t tx = target->x().raw;
-    const int32_t ty = target->y().raw;
+    // Sprite::closerThan: floored whole-pixel deltas, 32-bit wrap-around, strict.
+    const auto tx = static_cast<uint32_t>(target->x().raw);
+    const auto ty = static_cast<uint32_t>(target->y().raw);
+    const auto ur = static_cast<uint32_t>(r);
+    const size_t n = hitX_.size();
+    const int32_t* xs = hitX_.data();
+    const int32_t* ys = hitY_.data();
+    const int32_t* rs = hitRadius_.data();
     int32_t s = 0;
-    for (const HitCircle& c : hitCircles_) {
-        // Sprite::closerThan: floored whole-pixel deltas, 32-bit wrap-around, strict.
-        const int32_t dx = fxm::sub(c.x, tx) >> fxm::kFracBits;
-        const int32_t dy = fxm::sub(c.y, ty) >> fxm::kFracBits;
-        const int32_t rr = fxm::add(r, c.radiusAdd);
-        const int32_t d =
-            fxm::sub(fxm::add(fxm::mulInt(dx, dx), fxm::mulInt(dy, dy)), fxm::mulInt(rr, rr));
-        s += d < 0 ? 1 : 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto dx = static_cast<uint32_t>(
+            static_cast<int32_t>(static_cast<uint32_t>(xs[i]) - tx) >> fxm::kFracBits);
+        const auto dy = static_cast<uint32_t>(
+            static_cast<int32_t>(static_cast<uint32_t>(ys[i]) - ty) >> fxm::kFracBits);
+        const uint32_t rr = ur + static_cast<uint32_t>(rs[i]);
+        s += static_cast<int32_t>(dx * dx + dy * dy - rr * rr) < 0 ? 1 : 0;
     }
     return s;
 }

@@ -49,12 +49,6 @@ public:
     void invalidateHits() { hitsValid_ = false; }
 
 private:
-    // A snake segment that can hit, packed for the sums over every target.
-    struct HitCircle {
-        int32_t x, y;  // raw
-        int32_t radiusAdd;
-    };
-
     template <typename T, typename Make>
     void fill(int kind, int n, const char* name, Make make);
     int slotOf(const Efc* e) const;
@@ -68,7 +62,8 @@ private:
     std::unique_ptr<std::byte[]> block_;
     size_t stride_ = 0;
     std::vector<Efc*> all_;
-    mutable std::vector<HitCircle> hitCircles_;
+    // The snake segments that can hit (raw x, raw y, radius), packed for the sums.
+    mutable std::vector<int32_t> hitX_, hitY_, hitRadius_;
     mutable bool hitsValid_ = false;
 };
 
