@@ -255,6 +255,9 @@ TEST_F(TwoFields, ALaserHitsWhatLiesOnItsBeamOnBothSides) {
     Efc* down = pool(1).spawn(fx(100), fx(100), rowAt(kLaserRow), fx(90), fx(100), fx(8), 0);
     EXPECT_EQ(down->hitTest(target(0, fx(110), fx(150)), 8), 2);
     EXPECT_EQ(down->hitTest(target(0, fx(150), fx(110)), 8), 0);
+    down->addParam(0, fx(-90));  // turned to point right: the test turns with it
+    EXPECT_EQ(down->hitTest(target(0, fx(110), fx(150)), 8), 0);
+    EXPECT_EQ(down->hitTest(target(0, fx(150), fx(110)), 8), 2);
 }
 
 TEST_F(TwoFields, ALaserWithoutElongationNeverHits) {
