@@ -5,16 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
+#include "core/play_record.h"
 #include "field/efc_kinds.h"
 #include "field/efc_pool.h"
 #include "field/play_field.h"
 #include "field/sim/field_sim.h"
 #include "gfx/sprite_batch.h"
-#include "scenes/play_record.h"
-#include "support/alloc_count.h"
+#include "support/alloc_counter.h"
 
 namespace {
 
@@ -119,14 +120,14 @@ struct Scene {
     }
 };
 
-void report(benchmark::State& state, long allocationsBefore) {
-    state.counters["allocs"] = static_cast<double>(allocationCount() - allocationsBefore);
+void report(benchmark::State& state, std::size_t allocationsBefore) {
+    state.counters["allocs"] = static_cast<double>(alloc_counter::count() - allocationsBefore);
 }
 
 void BM_EffectsFrame(benchmark::State& state) {
     Scene scene;
     int hits = 0;
-    const long before = allocationCount();
+    const std::size_t before = alloc_counter::count();
     for (auto _ : state) {
         scene.moveHeads();
         scene.updatePools();
@@ -141,7 +142,7 @@ BENCHMARK(BM_EffectsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BeamSums(benchmark::State& state) {
     Scene scene;
-    const long before = allocationCount();
+    const std::size_t before = alloc_counter::count();
     for (auto _ : state) benchmark::DoNotOptimize(scene.sumHits());
     report(state, before);
     // Every target and the player against every active laser and segment.

@@ -4,12 +4,12 @@
 
 #include <memory>
 
+#include "core/play_record.h"
 #include "field/efc_kinds.h"
 #include "field/efc_pool.h"
 #include "field/magic_circle.h"
 #include "field_support.h"
 #include "gfx/sprite_batch.h"
-#include "scenes/play_record.h"
 
 namespace field_test {
 
