@@ -455,17 +455,36 @@ TEST_F(BackgroundTest, StageThreeChipsHurtPlayersAndEndShotsOnBothSides) {
     bg->collideFields();
     EXPECT_EQ(side1.hits, 1);
 
-    // After the flash the chips touch nobody.
+    // After the flash the chips touch nobody, though they still stand where they stopped.
     side0.invincible = false;
+    side1.invincible = false;
     side1.regs[0] = Fixed::fromInt(1);
     run(*bg, 61);
     ASSERT_FALSE(bg->hidden());
+    // The frame of update 61 still collides before that update hides the chips.
+    auto onAChip = [&](bgtest::FakeField& side) {
+        const Sprite* chip = bg->chipMap().activeChips().front().sprite;
+        side.px = chip->x();
+        side.py = chip->y();
+        side.shots = {{chip->x(), chip->y()}};
+        ASSERT_TRUE(bg->chipMap().hitTest(side.px, side.py));
+    };
+    onAChip(side0);
+    bg->collideFields();
+    EXPECT_EQ(side0.hits, 2);
+    EXPECT_EQ(side0.shots[0].kills, 1);
     run(*bg, 1);
     ASSERT_TRUE(bg->hidden());
-    side0.shots = {{side0.px, side0.py}};
+    for (bgtest::FakeField* side : {&side0, &side1}) {
+        side->invincible = false;
+        onAChip(*side);
+    }
+    const int hits0 = side0.hits, hits1 = side1.hits;
     bg->collideFields();
-    EXPECT_EQ(side0.hits, 1);
+    EXPECT_EQ(side0.hits, hits0);
+    EXPECT_EQ(side1.hits, hits1);
     EXPECT_EQ(side0.shots[0].kills, 0);
+    EXPECT_EQ(side1.shots[0].kills, 0);
 }
 
 // ---------------------------------------------------------------- stage 4
