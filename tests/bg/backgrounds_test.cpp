@@ -785,6 +785,21 @@ TEST_F(BackgroundTest, SetUpOnTheWorkerLeavesTheDeviceStatesToTheMainThread) {
     }
 }
 
+TEST_F(BackgroundTest, AFailedSetUpKeepsNoHalfLoadedBackground) {
+    StageBackground stage(bgtest::makeServices(device, files, scenery), &side0, &side1);
+    files.files["bg05_moon.png"] = {1, 2, 3, 4};  // the water loads, then the moon fails
+    EXPECT_THROW(stage.setUpStage(5), GameError);
+    EXPECT_EQ(stage.background(), nullptr);
+    EXPECT_EQ(stage.stage(), 0);
+    stage.update();  // nothing to step
+    files.files.erase("bg05_moon.png");
+    stage.setUpStage(5);  // tried again: built afresh, with all its textures
+    auto* bg = dynamic_cast<BG05*>(stage.background());
+    ASSERT_NE(bg, nullptr);
+    EXPECT_NE(bg->waterTexture(), nullptr);
+    EXPECT_NE(bg->moonTexture(), nullptr);
+}
+
 TEST_F(BackgroundTest, MissingAndBrokenFilesFailTheSetUpInJapanese) {
     auto expectError = [&](auto build, const std::string& text) {
         try {
