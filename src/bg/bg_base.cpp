@@ -126,7 +126,7 @@ void BGBase::waitForRegister(Corocont& c, int k) {
 
 std::vector<uint8_t> BGBase::readFile(const char* name) {
     std::vector<uint8_t> bytes;
-    if (services_.files == nullptr || !services_.files->readFile(name, bytes) || bytes.empty()) {
+    if (services_.files == nullptr || !services_.files->load(name, bytes) || bytes.empty()) {
         throw GameError("%sのロードに失敗しました。", name);
     }
     return bytes;

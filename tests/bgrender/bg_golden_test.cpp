@@ -41,7 +41,7 @@ std::string artefactDir() { return std::string(VELKO_BUILD_DIR) + "/test_artefac
 class PackFiles : public BgFileSource {
 public:
     bool open() { return archive.open(dataDir() + "/stg00.dat"); }
-    bool readFile(const char* name, std::vector<uint8_t>& out) override {
+    bool load(const char* name, std::vector<uint8_t>& out) override {
         return archive.readAll(name, out);
     }
 
@@ -358,7 +358,7 @@ namespace {
 Image packedImage(PackFiles& files, const char* name) {
     std::vector<uint8_t> bytes;
     Image img;
-    if (files.readFile(name, bytes)) decodePng(bytes.data(), bytes.size(), img);
+    if (files.load(name, bytes)) decodePng(bytes.data(), bytes.size(), img);
     return img;
 }
 
