@@ -601,6 +601,20 @@ TEST_F(BackgroundTest, StageFourFogRecedesOnlyAfterTheCountdown) {
     EXPECT_EQ(fogEnd(), 20.0f);
 }
 
+TEST_F(BackgroundTest, StageFourFogStaysWhileRegisterZeroIsOne) {
+    auto bg = make<BG04>();
+    run(*bg, 130);
+    side1.regs[0] = Fixed::fromInt(1);
+    run(*bg, 3000 + 200);  // the countdown is over, and 1 is not 2
+    EXPECT_EQ(bg->activeStreaks(), 0);
+    EXPECT_EQ(fogStart(), 8.0f);
+    EXPECT_EQ(fogEnd(), 20.0f);
+    side1.regs[0] = Fixed::fromInt(2);
+    run(*bg, 2);
+    EXPECT_FLOAT_EQ(fogStart(), 8.02f);
+    EXPECT_FLOAT_EQ(fogEnd(), 20.02f);
+}
+
 // ---------------------------------------------------------------- stage 5
 
 std::map<const void*, std::string> names(const BG05& bg) {
