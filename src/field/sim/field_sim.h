@@ -13,7 +13,7 @@
 #include "field/field_services.h"
 #include "field/play_field.h"
 #include "field/sim/sim_player.h"
-#include "scenes/play_record.h"
+#include "core/play_record.h"
 
 class SpriteBatch;
 
