@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/alloc_counter.h"
 #include "scenarios.h"
+#include "support/alloc_counter.h"
 
 namespace field_test {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/play_record.h"
 #include "field/field_services.h"
 #include "field/play_field.h"
 #include "field/sim/sim_player.h"
-#include "core/play_record.h"
 
 class SpriteBatch;
 
