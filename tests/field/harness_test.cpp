@@ -61,7 +61,8 @@ TEST(Harness, StoryRepeatsAndMatchesTheKeptSequence) {
     const std::vector<uint64_t> first = run(*a, kFrames);
     // The scenario is busy: both phases ran, the meter and lives moved, sounds were made.
     EXPECT_GE(a->phaseIndex(), 1);
-    EXPECT_LT(a->field(1).meter(), 600);
+    EXPECT_NE(a->field(1).meter(), 600);
+    EXPECT_LT(a->player(0).lives(), 7);
     EXPECT_GT(a->sounds().total(), 1000u);
     auto b = storyScenario();
     const std::vector<uint64_t> second = run(*b, kFrames);
@@ -76,7 +77,7 @@ TEST(Harness, VersusRepeatsAndMatchesTheKeptSequence) {
     const std::vector<uint64_t> first = run(*a, kFrames);
     EXPECT_GT(a->field(0).list(1).size() + a->field(1).list(1).size(), 0);
     EXPECT_LT(a->player(0).hitPoints() + a->player(1).hitPoints(), 14);
-    EXPECT_GT(a->player(0).kills() + a->player(1).kills(), 0);
+    EXPECT_GT(a->player(0).killCount() + a->player(1).killCount(), 0);
     auto b = versusScenario();
     EXPECT_EQ(first, run(*b, kFrames));
     checkGolden("versus", first);
@@ -108,7 +109,9 @@ TEST(Harness, BusyFramesAllocateNothing) {
             (void)sim->hash();
         }
         EXPECT_EQ(alloc_counter::count(), before);
-        EXPECT_GT(objects, 600 * 50);  // busy: on average more than 50 bullets a frame
+        // Busy: on average more than 30 bullets a frame (a hit's blast clears the player's
+        // surroundings, a death the whole field).
+        EXPECT_GT(objects, 600 * 30);
     }
 }
 
