@@ -95,6 +95,7 @@ public:
     const Gauge& chargeBar() const { return *chargeBar_; }
     const Gauge& chainBar() const { return *chainBar_; }
     const Sprite& firstMarkSprite() const { return *firstMark_; }
+    const Sprite& nameBarSprite() const { return *nameBar_; }
     const Sprite& secondMarkSprite() const { return *secondMark_; }
 
     void hashState(StateHash& h) const;

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "field/player.h"
 #include "field/status_panel.h"
 #include "field_support.h"
+#include "gfx/sprite_batch.h"
+#include "platform/render/recording/recording_device.h"
 
 namespace field_test {
 
@@ -58,6 +61,26 @@ struct Game {
 
     std::unique_ptr<fieldsim::FieldSim> sim;
 };
+
+// The indices of the batch's blended pass, as a draw would hand them to the device.
+inline std::vector<uint16_t> drawnIndices(SpriteBatch& batch) {
+    RecordingDevice device;
+    device.setVertexFormat(kFvfXyzRhwDiffuseTex1);
+    batch.draw(device);
+    const auto draws = device.callsOf(RecordedCall::Kind::drawIndexedPrimitiveUp);
+    return draws.empty() ? std::vector<uint16_t>{} : draws.front()->indices;
+}
+
+// Where the sprite's six indices stand in the list, -1 when they are not there.
+inline int findSprite(const std::vector<uint16_t>& list, const Sprite& s) {
+    for (size_t i = 0; i + 6 <= list.size(); i += 6) {
+        if (std::equal(list.begin() + static_cast<long>(i), list.begin() + static_cast<long>(i) + 6,
+                       s.indices())) {
+            return static_cast<int>(i / 6);
+        }
+    }
+    return -1;
+}
 
 // The characters a sprite text shows, read back from its glyphs' texture coordinates.
 inline std::string textOf(const SpriteText& t, const Rect& firstCell, bool digitsOnly) {
