@@ -125,10 +125,7 @@ void FieldSim::stepPhase() {
 void FieldSim::step(uint8_t input0, uint8_t input1) {
     ++frame_;
     sounds_.beginFrame(frame_);
-    brains_[0]->bits = input0;
-    brains_[1]->bits = input1;
-    inputs_[0]->update();
-    inputs_[1]->update();
+    feedInputs(input0, input1);
     stepPhase();
     fields_[0]->collide();
     fields_[1]->collide();
@@ -140,6 +137,13 @@ void FieldSim::step(uint8_t input0, uint8_t input1) {
     };
     updateSide(0);
     updateSide(1);
+}
+
+void FieldSim::feedInputs(uint8_t input0, uint8_t input1) {
+    brains_[0]->bits = input0;
+    brains_[1]->bits = input1;
+    inputs_[0]->update();
+    inputs_[1]->update();
 }
 
 uint64_t FieldSim::hash() const {

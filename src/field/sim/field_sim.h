@@ -99,6 +99,8 @@ public:
     void start();
     // One frame with both sides' input bytes.
     void step(uint8_t input0, uint8_t input1);
+    // Only the first part of a step: both player inputs take this frame's bytes.
+    void feedInputs(uint8_t input0, uint8_t input1);
     // The state after the last step, with that frame's sound events.
     uint64_t hash() const;
     int frame() const { return frame_; }
