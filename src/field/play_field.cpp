@@ -7,7 +7,7 @@
 #include "core/trig.h"
 #include "field/efc.h"
 #include "field/state_hash.h"
-#include "scenes/play_record.h"
+#include "core/play_record.h"
 #include "script/machine.h"
 
 namespace {

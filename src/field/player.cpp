@@ -8,7 +8,7 @@
 #include "field/state_hash.h"
 #include "field/status_panel.h"
 #include "input/player_input.h"
-#include "scenes/play_record.h"
+#include "core/play_record.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/play_record.h"
 #include "field/field_services.h"
 #include "field/play_field.h"
 #include "field/player.h"
@@ -19,7 +20,6 @@
 #include "field/status_panel.h"
 #include "input/key_table.h"
 #include "input/player_input.h"
-#include "scenes/play_record.h"
 
 class SpriteBatch;
 
