@@ -1,5 +1,6 @@
 // The player: movement and its bounds, the shot and charge tasks, the companion release and the
 // versus stock, hits and death, lives, and the kill counter.
+#include "core/play_record.h"
 #include "player_support.h"
 
 namespace field_test {
@@ -325,6 +326,66 @@ TEST(Player, StartTakesLivesAndCompanionsFromTheRecord) {
     EXPECT_EQ(versus.player(0).activeMateCount(), 1);
     EXPECT_EQ(versus.player(1).x(), fi(576));
     EXPECT_EQ(versus.player(1).typeIndex(), kPlayerRow + 1);
+}
+
+// A field with the game's player, built by hand so the record can be damaged.
+class PlayerParts final : public IFieldParts {
+public:
+    explicit PlayerParts(StatusPanel* panel) : panel_(panel) {}
+    std::unique_ptr<IMagicCircle> makeCircle(PlayField*) override { return nullptr; }
+    std::unique_ptr<PlayerCore> makePlayer(PlayField* f, SpriteBatch* b, IFieldPanel*) override {
+        return std::make_unique<Player>(f, b, panel_, nullptr);
+    }
+    std::unique_ptr<IEfcPool> makePool(PlayField*, SpriteBatch*, int) override { return nullptr; }
+
+private:
+    StatusPanel* panel_;
+};
+
+TEST(Player, ADamagedRecordNamesNoEntryOutsideItsTables) {
+    struct Case {
+        const char* what;
+        int mode;
+        uint8_t recordMode;
+        int16_t lifeIndex;
+        int8_t stage, difficulty;
+        int lives;
+        std::vector<int> mates;
+    };
+    // lives[] = {1, 2, 3, 4, 5, 6, 7, 0}; mates[0] = {1, 7, -1, 2}, mates[2] = {3, 3, 3, 3}.
+    for (const Case& c : {
+             Case{"versus, life index 1", 2, 1, 1, 1, 5, 3, {3, 3, 3, 3}},
+             Case{"versus, life index 9 reads entry 0", 2, 1, 9, 1, 5, 1, {1, 2}},
+             Case{"versus, life index -1 reads entry 0", 2, 1, -1, 1, 5, 1, {1, 2}},
+             Case{"story, stage 0 reads entry 0", 1, 0, 0, 0, 3, 1, {1, 2}},
+             Case{"story, difficulty 5 takes the first bonus", 1, 0, 0, 1, 5, 1 + 3, {1, 2}},
+             Case{"story, stage 3 on Normal", 1, 0, 0, 3, 1, 3 + 2, {3, 3, 3, 3}},
+         }) {
+        PlayRecord record;
+        record.mode = c.recordMode;
+        record.stage = c.stage;
+        record.difficulty = c.difficulty;
+        record.continues[7] = c.lifeIndex;
+        for (int i = 0; i < 8; ++i) record.lives[i] = static_cast<int8_t>((i + 1) % 8);
+        const int8_t first[4] = {1, 7, -1, 2};  // 7 is no companion: left out
+        for (int j = 0; j < 4; ++j) {
+            record.mates[0][j] = first[j];
+            record.mates[2][j] = 3;
+        }
+        FieldServices s;
+        s.objectTypes = rows().data();
+        s.record = &record;
+        SpriteBatch batch(20000, 30000);
+        StatusPanel panel(&batch, 4, 4, 0);
+        PlayerParts parts(&panel);
+        PlayField f(0, &batch, nullptr, &panel, s, parts);
+        f.start(c.mode, 0);
+        const auto& p = static_cast<const Player&>(*f.player());
+        EXPECT_EQ(p.lives(), c.lives) << c.what;
+        std::vector<int> mates;
+        for (int i = 0; i < p.activeMateCount(); ++i) mates.push_back(p.activeMateType(i));
+        EXPECT_EQ(mates, c.mates) << c.what;
+    }
 }
 
 }  // namespace
