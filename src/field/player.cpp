@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/play_record.h"
 #include "core/trig.h"
 #include "field/play_field.h"
 #include "field/state_hash.h"
 #include "field/status_panel.h"
 #include "input/player_input.h"
-#include "core/play_record.h"
 
 namespace {
 
