@@ -265,7 +265,7 @@ TEST(PlayFieldRecord, TableIndicesFromTheRecordStayInRange) {
         s.objectTypes = rows().data();
         s.record = &record;
         fieldsim::StandInParts parts(3);
-        SpriteBatch batch(20000, 30000);
+        SpriteBatch batch(40000, 60000);  // a field with its 5,400 effects
         PlayField f(1, &batch, nullptr, nullptr, s, parts);
         EXPECT_EQ(f.versusLifeIndex(), c.lifeIndex) << c.continues7;
         EXPECT_EQ(f.circleCharacter(), c.circleRow) << int{c.character1};

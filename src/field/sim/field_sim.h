@@ -137,16 +137,16 @@ private:
     int phase_ = -1;
 };
 
-// The parts the simulator gives a field: the game's player with the side's panel and input;
-// no circle and no effect pools yet.
+// The parts the simulator gives a field: the game's player with the side's panel and input,
+// the game's magic circle and effect pools.
 class SimParts final : public IFieldParts {
 public:
     SimParts(StatusPanel* const* panels, PlayerInput* const* inputs)
         : panels_{panels[0], panels[1]}, inputs_{inputs[0], inputs[1]} {}
-    std::unique_ptr<IMagicCircle> makeCircle(PlayField*) override { return nullptr; }
+    std::unique_ptr<IMagicCircle> makeCircle(PlayField* field) override;
     std::unique_ptr<PlayerCore> makePlayer(PlayField* field, SpriteBatch* batch,
                                            IFieldPanel*) override;
-    std::unique_ptr<IEfcPool> makePool(PlayField*, SpriteBatch*, int) override { return nullptr; }
+    std::unique_ptr<IEfcPool> makePool(PlayField* field, SpriteBatch* batch, int kind) override;
 
 private:
     StatusPanel* panels_[2];

@@ -65,18 +65,18 @@ private:
     bool down_ = false;
 };
 
-// Parts with the stand-in player and nothing else.
+// Parts with the stand-in player and the game's magic circle and effect pools.
 class StandInParts final : public IFieldParts {
 public:
     explicit StandInParts(int startLives) : startLives_(startLives) {}
-    std::unique_ptr<IMagicCircle> makeCircle(PlayField*) override { return nullptr; }
+    std::unique_ptr<IMagicCircle> makeCircle(PlayField* field) override;
     std::unique_ptr<PlayerCore> makePlayer(PlayField* field, SpriteBatch* batch,
                                            IFieldPanel*) override {
         auto p = std::make_unique<SimPlayer>(field, batch);
         p->setStartLives(startLives_);
         return p;
     }
-    std::unique_ptr<IEfcPool> makePool(PlayField*, SpriteBatch*, int) override { return nullptr; }
+    std::unique_ptr<IEfcPool> makePool(PlayField* field, SpriteBatch* batch, int kind) override;
 
 private:
     int startLives_;
