@@ -1,4 +1,5 @@
 // The companions: gained, used, rotated and following the player's trail.
+#include "field/magic_circle.h"
 #include "player_support.h"
 
 namespace field_test {
@@ -41,6 +42,11 @@ TEST(Mates, UsingTheOnlyCompanionEmptiesTheMarks) {
     EXPECT_EQ(g.panel().firstMark(), -1);
     EXPECT_EQ(g.panel().secondMark(), -1);
     EXPECT_EQ(g.sounds(29), 1);
+    EXPECT_EQ(childOf(g.player()), (Child{281, 20, 512, 0}));
+    // The player's own circle: character 0, radius 128, 30 frames to grow, 90 to hold.
+    const auto& circle = static_cast<const MagicCircle&>(*g.field().circle());
+    EXPECT_FALSE(circle.isFinished());
+    EXPECT_EQ(circle.character(), 0);
     // Level 0 still starts the companion's entry, with argument 0.
     g.step();
     EXPECT_EQ(g.reg(1), 1);

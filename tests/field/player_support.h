@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "field/efc.h"
 #include "field/player.h"
 #include "field/status_panel.h"
 #include "field_support.h"
@@ -61,6 +62,19 @@ struct Game {
 
     std::unique_ptr<fieldsim::FieldSim> sim;
 };
+
+// The effect the object carries: its row and parameters, or -1 without one.
+struct Child {
+    int row = -1;
+    int p0 = 0, p1 = 0, p2 = 0;
+    friend bool operator==(const Child&, const Child&) = default;
+};
+inline Child childOf(const Bullet& b) {
+    const Efc* e = b.child();
+    if (e == nullptr) return {};
+    return {b.field()->objectTypeIndex(e->link()), e->param(0).toInt(), e->param(1).toInt(),
+            e->param(2).toInt()};
+}
 
 // The indices of the batch's blended pass, as a draw would hand them to the device.
 inline std::vector<uint16_t> drawnIndices(SpriteBatch& batch) {

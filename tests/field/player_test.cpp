@@ -210,6 +210,7 @@ TEST(Player, AHitThatLeavesLives) {
     EXPECT_EQ(g.panel().chainCount(), 10);
     EXPECT_EQ(g.field().list(PlayField::kTargets).size(), objects + 64);
     EXPECT_EQ(p.activeMateCount(), 1);  // a random companion for surviving
+    EXPECT_EQ(childOf(p), (Child{281, 24, 400, 0}));
     const auto& e = g.sim->sounds().events();
     ASSERT_EQ(static_cast<int>(e.size()), before + 2);
     EXPECT_EQ(e[static_cast<size_t>(before)].sound, 24);
@@ -235,6 +236,7 @@ TEST(Player, TheDeathPath) {
     EXPECT_EQ(g.sounds(25), 1);
     EXPECT_EQ(g.sounds(22), 0);
     EXPECT_EQ(p.activeMateCount(), 1);  // no companion for dying
+    EXPECT_EQ(childOf(p), (Child{281, 30, 512, 0}));
     g.step();
     EXPECT_TRUE(p.isDown());
     // A player without lives neither moves nor fires, and a further hit changes nothing.

@@ -126,6 +126,8 @@ TEST(StatusPanel, GaugeLevelsAndTheFullSound) {
         }
     }
     EXPECT_EQ(levels, (std::vector<int>{25, 50, 75}));
+    // Each level put the gauge's burst on the player: kind 0 (the shot gauge) gives 1.
+    EXPECT_EQ(childOf(g.player()), (Child{282, 24, 120, 1}));
     EXPECT_EQ(full, 1);
     EXPECT_EQ(fullAt, 100);
     EXPECT_EQ(p.chargeBar().percent(), Fixed::fromInt(100));
