@@ -2,8 +2,9 @@
 // circling the middle, a row of targets that the players shoot down and the scripts refill,
 // each player moving up and down with four companions on its trail, firing a burst every
 // 8 frames (so its shot task never rests and its charge task starts and takes a gauge), kills
-// feeding its chain and score roll, and both status panels updating. Per frame: the time of
-// each part of the game scene's frame for both sides, and the allocations made while timing.
+// feeding its chain and score roll, the circle and effect pools stepping, and both status
+// panels updating. Per frame: the time of each part of the game scene's frame for both sides,
+// and the allocations made while timing.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -119,7 +120,7 @@ void BM_SideAtItsLimits(benchmark::State& state) {
     int f = 0;
     for (; f < 200; ++f) sim.step(buttons(f), buttons(f));  // everything out and moving
     PlayField* fields[2] = {&sim.field(0), &sim.field(1)};
-    double input = 0, collide = 0, scripts = 0, objects = 0, player = 0, panels = 0;
+    double input = 0, collide = 0, scripts = 0, objects = 0, player = 0, effects = 0, panels = 0;
     long kills = 0;
     const long allocs = allocationCount();
     for (auto _ : state) {
@@ -137,14 +138,21 @@ void BM_SideAtItsLimits(benchmark::State& state) {
             const auto c = Clock::now();
             fields[s]->player()->update();
             const auto d = Clock::now();
+            PlayerCore* p = fields[s]->player();
+            if (IMagicCircle* circle = fields[s]->circle()) circle->update(p->x(), p->y());
+            for (int k = 0; k < PlayField::kPoolKinds; ++k) {
+                if (IEfcPool* pool = fields[s]->pool(k)) pool->update();
+            }
+            const auto e = Clock::now();
             const PlayerCore* p0 = fields[0]->player();
             const PlayerCore* p1 = fields[1]->player();
             sim.panel(s).update(p0->x().toInt(), p0->y().toInt(), p1->x().toInt(), p1->y().toInt());
-            const auto e = Clock::now();
+            const auto g = Clock::now();
             scripts += ns(b - a);
             objects += ns(c - b);
             player += ns(d - c);
-            panels += ns(e - d);
+            effects += ns(e - d);
+            panels += ns(g - e);
         }
         input += ns(t1 - t0);
         collide += ns(t2 - t1);
@@ -164,12 +172,14 @@ void BM_SideAtItsLimits(benchmark::State& state) {
         for (int l = 0; l < PlayField::kListCount; ++l) objectsLive += p->list(l).size();
     }
     state.counters["objects"] = objectsLive;
-    state.counters["frame_ns"] = (input + collide + scripts + objects + player + panels) / n;
+    state.counters["frame_ns"] =
+        (input + collide + scripts + objects + player + effects + panels) / n;
     state.counters["input_ns"] = input / n;
     state.counters["collide_ns"] = collide / n;
     state.counters["scripts_ns"] = scripts / n;
     state.counters["objects_ns"] = objects / n;
     state.counters["players_ns"] = player / n;
+    state.counters["effects_ns"] = effects / n;
     state.counters["panels_ns"] = panels / n;
     state.counters["mates"] = sim.player(0).activeMateCount() + sim.player(1).activeMateCount();
     state.counters["max_chain"] = static_cast<double>(kills);
