@@ -5,19 +5,21 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/alloc_counter.h"
 #include "scenarios.h"
+#include "support/alloc_counter.h"
 
 namespace field_test {
 namespace {
 
 constexpr int kFrames = 2000;
 
-std::vector<uint64_t> run(fieldsim::FieldSim& sim, int frames) {
+using Input = uint8_t (*)(int side, int frame);
+
+std::vector<uint64_t> run(fieldsim::FieldSim& sim, int frames, Input input = &scenarioInput) {
     std::vector<uint64_t> hashes;
     hashes.reserve(static_cast<size_t>(frames));
     for (int f = 0; f < frames; ++f) {
-        sim.step(scenarioInput(0, f), scenarioInput(1, f));
+        sim.step(input(0, f), input(1, f));
         hashes.push_back(sim.hash());
     }
     return hashes;
@@ -83,6 +85,24 @@ TEST(Harness, VersusRepeatsAndMatchesTheKeptSequence) {
     checkGolden("versus", first);
 }
 
+TEST(Harness, CompanionsRepeatAndMatchTheKeptSequence) {
+    auto a = companionScenario();
+    int used = 0, circles = 0;
+    std::vector<uint64_t> first;
+    for (int f = 0; f < kFrames; ++f) {
+        a->step(companionInput(0, f), companionInput(1, f));
+        first.push_back(a->hash());
+        for (const auto& e : a->sounds().events()) used += e.sound == 29;
+        for (int s = 0; s < 2; ++s) circles += !a->field(s).circle()->isFinished();
+    }
+    // Busy: companions were spent and gained, circles ran, charge shots flew.
+    EXPECT_GT(used, 8);
+    EXPECT_GT(circles, 300);
+    auto b = companionScenario();
+    EXPECT_EQ(first, run(*b, kFrames, &companionInput));
+    checkGolden("companions", first);
+}
+
 TEST(Harness, AnyChangeOfStateChangesTheHash) {
     auto a = storyScenario();
     auto b = storyScenario();
@@ -98,13 +118,19 @@ TEST(Harness, AnyChangeOfStateChangesTheHash) {
 }
 
 TEST(Harness, BusyFramesAllocateNothing) {
-    for (auto make : {&storyScenario, &versusScenario}) {
-        auto sim = make();
-        run(*sim, 300);  // warm-up: every layer chain and machine structure exists
+    struct Case {
+        std::unique_ptr<fieldsim::FieldSim> (*make)();
+        Input input;
+    };
+    for (const Case c :
+         {Case{&storyScenario, &scenarioInput}, Case{&versusScenario, &scenarioInput},
+          Case{&companionScenario, &companionInput}}) {
+        auto sim = c.make();
+        run(*sim, 300, c.input);  // warm-up: every layer chain and machine structure exists
         const size_t before = alloc_counter::count();
         int objects = 0;
         for (int f = 300; f < 900; ++f) {
-            sim->step(scenarioInput(0, f), scenarioInput(1, f));
+            sim->step(c.input(0, f), c.input(1, f));
             objects += sim->field(0).list(0).size() + sim->field(1).list(0).size();
             (void)sim->hash();
         }
