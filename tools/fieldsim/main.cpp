@@ -49,9 +49,8 @@ the frame's sound events). Equal hashes mean equal games.
                     {"frame","sound","pan"}
   --help            this text
 
-The player stands in for the game's player: it moves, fires straight shot pairs while SHOT is
-held, and has lives; charge shots, companions, effects, the magic circle and the status panels
-are not simulated yet.
+Each side's player is the game's (movement, shots, charge shot, companions, hits and lives)
+with its status panel, magic circle and effects.
 )";
 
 bool readFile(const std::string& path, std::vector<uint8_t>& out) {
