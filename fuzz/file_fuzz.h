@@ -19,13 +19,29 @@ namespace fuzzfile {
 
 inline constexpr uint8_t kMendChecksum = 1;
 
-inline const std::string& folder() {
-    static const std::string dir = [] {
-        std::filesystem::path p =
+// Removed again when the fuzzer exits.
+class Folder {
+public:
+    Folder() {
+        path_ =
             std::filesystem::temp_directory_path() / ("velko_fuzz_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p / "replay");
-        return p.string();
-    }();
+        std::filesystem::create_directories(path_ / "replay");
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline const std::string& folder() {
+    static Folder made;
+    static const std::string dir = made.path();
     return dir;
 }
 
