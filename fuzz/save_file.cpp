@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the save file reader. A file either loads, and then writes back and
-// reads again to the same records, or is moved aside to ".bad" and gives the defaults.
+// reads again to the same records, or is moved aside whole and gives the defaults.
 #include "scenes/save_file.h"
 
 #include <cstddef>
@@ -20,12 +20,12 @@ bool same(const SaveData& a, const SaveData& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const std::string path = fuzzfile::folder() + "/Velko.dat";
-    const std::string bad = path + ".bad";
     fuzzfile::write(path, data + 1, size - 1);
     if (data[0] & fuzzfile::kMendChecksum) fuzzfile::mendChecksum(path, 2, size - 1);
 
     SaveData read;
-    switch (readSaveFile(path, &read)) {
+    std::string kept;
+    switch (readSaveFile(path, &read, &kept)) {
         case SaveRead::Loaded: {
             if (size - 1 != static_cast<size_t>(kSaveFileSize)) __builtin_trap();
             if (!writeSaveFile(path, read)) __builtin_trap();
@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case SaveRead::Damaged:
             // nothing the player had is lost: the bytes wait beside, the defaults are in use
-            if (std::filesystem::exists(path) || std::filesystem::file_size(bad) != size - 1 ||
-                !same(read, defaultSaveData())) {
+            if (std::filesystem::exists(path) || kept.empty() ||
+                std::filesystem::file_size(kept) != size - 1 || !same(read, defaultSaveData())) {
                 __builtin_trap();
             }
             break;
@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
     }
     std::remove(path.c_str());
-    std::remove(bad.c_str());
+    if (!kept.empty()) std::remove(kept.c_str());
     return 0;
 }

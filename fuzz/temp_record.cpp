@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/atomic_file.h"
 #include "file_fuzz.h"
 #include "replay_playback.h"
 #include "scenes/replay_file.h"
@@ -29,14 +30,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readReplayHeaders(folder, &reread);
     if (reread[0] != record) __builtin_trap();
 
-    MyFile f;
-    if (!openReplay(&f, folder, 0)) __builtin_trap();
-    f.seek(0, SEEK_END);
-    const long replaySize = f.tell();
     // the offsets in front and temp.dat's blocks behind the head
-    const long expected = kReplayHead + static_cast<long>(size < 32 ? 32 : size);
-    if (replaySize != expected) __builtin_trap();
-    fuzzfile::playAllStages(f, replaySize);
+    const long replaySize = kReplayHead + static_cast<long>(size < 32 ? 32 : size);
+    if (fileSize(replayPath(folder, 0).c_str()) != replaySize) __builtin_trap();
+    MyFile f;
+    PlayRecord header;
+    switch (openReplay(&f, folder, 0, &header)) {
+        case ReplayOpen::Ok:
+            if (header != record) __builtin_trap();
+            fuzzfile::playAllStages(f, header, replaySize);
+            break;
+        case ReplayOpen::Damaged:  // a stage offset of temp.dat outside the file
+            if (f.isOpen()) __builtin_trap();
+            break;
+        default:
+            __builtin_trap();
+    }
     f.close();
     std::remove(temp.c_str());
     std::remove(replayPath(folder, 0).c_str());

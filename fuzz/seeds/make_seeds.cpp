@@ -1,7 +1,6 @@
 // Writes the seed corpora of the file fuzz targets, made by the game's own writers so they stay
 // in step with the formats: make_fuzz_seeds <out folder> [data/layouts folder]
 //   <out>/save_file/      flag byte + "Velko.dat"
-//   <out>/replay_file/    flag byte + "replay/01.rpy" of a story stage and of a versus
 //   <out>/temp_record/    "temp.dat" as a live game leaves it
 //   <out>/layout_player/  declarations, NUL, layout, NUL, input bytes
 #include <cstdio>
@@ -88,7 +87,7 @@ int main(int argc, char** argv) {
     }
     const fs::path out = argv[1];
     const fs::path work = out / "work";
-    for (const char* name : {"save_file", "replay_file", "temp_record", "layout_player"}) {
+    for (const char* name : {"save_file", "temp_record", "layout_player"}) {
         fs::create_directories(out / name);
     }
     fs::create_directories(work / "replay");
@@ -103,16 +102,11 @@ int main(int argc, char** argv) {
     writeSaveFile((work / "Velko.dat").string(), save);
     putFlagged(out / "save_file" / "played", work / "Velko.dat");
 
-    ReplayHeaders headers{};
     const std::string temp = (work / "temp.dat").string();
     writeTemp(temp, 3, false);
     put(out / "temp_record" / "story", slurp(temp));
-    saveReplay(work.string(), temp, 0, header(0, 3), &headers);
-    putFlagged(out / "replay_file" / "story", replayPath(work.string(), 0));
     writeTemp(temp, 1, true);
     put(out / "temp_record" / "versus", slurp(temp));
-    saveReplay(work.string(), temp, 0, header(1, 1), &headers);
-    putFlagged(out / "replay_file" / "versus", replayPath(work.string(), 0));
 
     // every kind of declaration and step, then the game's own layouts when given
     const std::string declarations =

@@ -78,7 +78,8 @@ public:
     // Handles in declaration order; parents always come before their children.
     int size() const { return static_cast<int>(entries.size()); }
 
-    // Visibility, alpha and position after every parent's.
+    // Visibility, alpha and position after every parent's; a position beyond the int range
+    // stops at its end.
     bool effectiveVisible(int handle) const;
     int effectiveAlpha(int handle) const;
     void absolutePos(int handle, int& ax, int& ay) const;

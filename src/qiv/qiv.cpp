@@ -47,8 +47,12 @@ public:
 
     void loadMusic(Entry& e, const char* name) {
         std::vector<uint8_t> bytes;
-        if (!archive.readAll(name, bytes)) note(std::string("missing music ") + name);
-        sounds.loadMusic(e.slot, std::move(bytes));
+        const bool found = archive.readAll(name, bytes);
+        if (!found) note(std::string("missing music ") + name);
+        // without a device nothing decodes; that was said when the engine started
+        if (!sounds.loadMusic(e.slot, std::move(bytes)) && found && sounds.deviceOpen()) {
+            note(std::string("cannot decode the music ") + name);
+        }
     }
 
     void note(std::string what) {
@@ -73,6 +77,7 @@ public:
 // One lock for every call: the worker may call in while the main thread draws.
 std::mutex engineMutex;
 std::unique_ptr<Engine> engine;
+std::string startError;  // why the last start failed, while there is no engine
 
 Entry* entryOf(int handle) { return engine ? engine->table.get(handle) : nullptr; }
 
@@ -198,9 +203,11 @@ bool initEngine(std::unique_ptr<QivCanvas> owned, QivCanvas* canvas, const char*
     if (why.empty() && loadContent(*en, why)) {
         en->canvas = canvas;
         engine = std::move(en);
+        startError.clear();
         return true;
     }
     std::fprintf(stderr, "qiv: %s\n", why.c_str());
+    startError = why;
     return false;
 }
 
@@ -255,6 +262,7 @@ void qivChange(const char* name) {
         return;
     }
     engine->player.start(std::move(layout));
+    engine->lastError.clear();
 }
 
 bool qivUpdate(const QivInput* input) {
@@ -414,7 +422,7 @@ void qivSetVolume(int handle, int volume) {
 
 std::string qivLastError() {
     std::lock_guard lock(engineMutex);
-    return engine ? engine->lastError : std::string();
+    return engine ? engine->lastError : startError;
 }
 
 qiv::SoundInfo qivSoundInfo(int handle) {

@@ -1,5 +1,6 @@
 #include "scenes/play_record.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -22,6 +23,14 @@ struct Reader {
         return static_cast<T>(u);
     }
 };
+
+bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+bool validCharacter(int c, bool versus) {
+    return inRange(c, 0, 5) || (versus && inRange(c, 10, 15));
+}
+
+bool validDifficulty(int d, int mode) { return mode == 1 ? d == 5 : inRange(d, 0, 3); }
 
 }  // namespace
 
@@ -88,4 +97,49 @@ ProgressRecord ProgressRecord::decode(const uint8_t* in) {
     for (auto& row : r.bestStage)
         for (int32_t& v : row) v = d.get<int32_t>();
     return r;
+}
+
+bool PlayRecord::isValidHeader() const {
+    if (mode > 2 || !inRange(stage, 1, 5)) return false;
+    const bool versus = mode == 1;
+    if (!validCharacter(character[0], versus) || !validCharacter(character[1], versus))
+        return false;
+    if (!validDifficulty(difficulty, mode)) return false;
+    for (int i = 0; i < 7; ++i) {
+        if (!inRange(continues[i], 0, 3)) return false;
+    }
+    // the versus life index picks lives[side + 2v]: only 0 keeps it inside the chosen lives
+    if (continues[7] != 0) return false;
+    for (int8_t v : lives) {
+        if (!inRange(v, 0, 7)) return false;
+    }
+    for (const auto& row : mates) {
+        for (int8_t v : row) {
+            if (!inRange(v, -1, 3)) return false;
+        }
+    }
+    return std::memchr(name, '\0', sizeof name) != nullptr;
+}
+
+void PlayRecord::clampScoreEntry() {
+    // a table line shows only the name; the characters pick names and pictures by value mod 10
+    for (int8_t& c : character) {
+        if (!validCharacter(c, true)) c = 0;
+    }
+    name[sizeof name - 1] = '\0';
+}
+
+void ProgressRecord::clampCounts() {
+    for (auto& row : clearCount) {
+        for (int32_t& v : row) v = std::clamp(v, 0, kMaxClearCount);
+    }
+    for (auto& row : bestStage) {
+        for (int32_t& v : row) v = std::clamp(v, 0, 5);
+    }
+}
+
+int ProgressRecord::backdropIndex() const {
+    int64_t n = 0;
+    for (int d = 0; d < 4; ++d) n += int64_t{clearCount[0][d]} + clearCount[5][d];
+    return static_cast<int>(std::clamp<int64_t>(n, 0, 4));
 }

@@ -25,6 +25,15 @@ struct PlayRecord {
     void encode(uint8_t* out) const;  // kSize bytes, little-endian
     static PlayRecord decode(const uint8_t* in);
     friend bool operator==(const PlayRecord&, const PlayRecord&) = default;
+
+    // A replay header from a file, checked before any field is used as an index or a name:
+    // mode 0..2, stage 1..5, characters 0..5 (10..15 in versus), difficulty 0..3 (versus 5),
+    // continues 0..3 with the versus life index (entry 7) 0, lives 0..7, companions -1..3, and
+    // a name that ends inside its ten bytes.
+    bool isValidHeader() const;
+    // A score-table entry from the save file: characters outside 0..5 and 10..15 become 0 and
+    // the name ends inside its ten bytes; everything else stays as stored.
+    void clampScoreEntry();
 };
 
 static_assert(offsetof(PlayRecord, time) == 16);
@@ -43,9 +52,16 @@ struct ProgressRecord {
     uint32_t reserved = 0;
     int32_t bestStage[6][4] = {};   // highest story stage cleared
 
+    static constexpr int32_t kMaxClearCount = 999999;  // room for the ending's +1
+
     void encode(uint8_t* out) const;  // kSize bytes; the reserved tail is zero
     static ProgressRecord decode(const uint8_t* in);
     friend bool operator==(const ProgressRecord&, const ProgressRecord&) = default;
+
+    // Clear counts 0..kMaxClearCount and best stages 0..5, as read from a save file.
+    void clampCounts();
+    // The title backdrop: both protagonists' (0 and 5) clears over every difficulty, 0..4.
+    int backdropIndex() const;
 };
 
 using ScoreTables = std::array<std::array<PlayRecord, 10>, 6>;  // per character, best first

@@ -1,5 +1,6 @@
 // velko_texgen: draws the game's shared textures and a contact sheet of them.
-//   velko_texgen <output folder> <contact sheet png>
+//   velko_texgen <output folder> <contact sheet png> [dependency file]
+// The dependency file (make syntax) names the font files the text was drawn with.
 #include <cairo.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bg_art.h"
 #include "characters.h"
 #include "paint.h"
 #include "scene_art.h"
@@ -47,6 +49,8 @@ std::vector<Texture> textures() {
         std::snprintf(name, sizeof name, "magic%02d.png", k);
         out.push_back({name, 512, 512, [k](cairo_t* cr) { scenes::drawMagicCircle(cr, k); }});
     }
+    for (const bgart::Picture& p : bgart::pictures())
+        out.push_back({p.name, p.width, p.height, p.draw});
     return out;
 }
 
@@ -100,11 +104,35 @@ bool writeContactSheet(const std::vector<Texture>& list,
     return writePng(sheet.surface, path);
 }
 
+// make syntax: a space or '#' in a name is escaped, a '$' doubled
+std::string makeEscaped(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == ' ' || c == '#') out += '\\';
+        if (c == '$') out += '$';
+        out += c;
+    }
+    return out;
+}
+
+bool writeDepFile(const std::string& path, const std::string& target) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "w"), std::fclose);
+    if (!f) {
+        std::fprintf(stderr, "velko_texgen: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::string text = makeEscaped(target) + ":";
+    for (const std::string& font : paint::fontFilesUsed()) text += " \\\n  " + makeEscaped(font);
+    text += "\n";
+    return std::fputs(text.c_str(), f.get()) >= 0 && std::fflush(f.get()) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: velko_texgen <output folder> <contact sheet png>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr,
+                     "usage: velko_texgen <output folder> <contact sheet png> [dependency file]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -146,5 +174,11 @@ int main(int argc, char** argv) {
     uiart::drawTitlePreview(drawn.back()->cr, surfaceOf("logoTitle.png"),
                             surfaceOf("backTitle04.png"), surfaceOf("backChara.png"),
                             surfaceOf("backTitle09.png"));
-    return writeContactSheet(shown, drawn, argv[2]) ? 0 : 1;
+    const bgart::Picture chipMap = bgart::chipMapPreview();
+    shown.push_back({chipMap.name, chipMap.width, chipMap.height, nullptr});
+    drawn.push_back(std::make_unique<paint::Canvas>(chipMap.width, chipMap.height));
+    chipMap.draw(drawn.back()->cr);
+    if (!writeContactSheet(shown, drawn, argv[2])) return 1;
+    if (argc == 4 && !writeDepFile(argv[3], folder + "/" + list.front().name)) return 1;
+    return 0;
 }

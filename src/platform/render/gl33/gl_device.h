@@ -56,7 +56,8 @@ private:
     void applyStates(uint32_t fvf);
     void bindTexture();
     void bindVertexLayout(uint32_t fvf, uint32_t baseOffset);
-    void uploadBuffer(GpuBuffer& buffer, unsigned target);
+    // False when GL could not make its copy of the buffer.
+    bool uploadBuffer(GpuBuffer& buffer, unsigned target);
 
     SDL_Window* window_;
     SDL_GLContext context_;
