@@ -4,7 +4,7 @@
 # closed. Input goes through XTest (xdotool); pictures land in <build>/test_artefacts/smoke/.
 #   x11_smoke.sh <build folder>
 # Exit 77 (skipped) when a tool is missing; every wait is bounded.
-set -euo pipefail
+set -Eeuo pipefail
 build="$(cd "$1" && pwd)"
 art="$build/test_artefacts/smoke"
 for tool in Xvfb openbox xdotool xprop xwininfo xwd convert identify; do
@@ -25,15 +25,21 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-  echo "FAIL: $*"
+  trap - ERR
+  echo "FAIL: $*" >&2
   xwd -silent -root | convert xwd:- "$art/at_failure.png" 2> /dev/null || true
   xwininfo -root -tree 2> /dev/null | grep '"' | grep -v 'has no name' || true
+  for w in $(xwininfo -root -tree 2> /dev/null | awk '/"Velko|"Game Error/ {print $1}' || true); do
+    xwininfo -id "$w" 2> /dev/null | grep -E 'Map State|xwininfo' || true
+  done
   [[ -n ${gamePid:-} ]] && ps -o pid,stat,wchan:20,args --ppid "$gamePid" -p "$gamePid" || true
-  for f in "$work"/game*/log.txt "$work"/game*/stderr.txt; do
+  for f in "$work"/openbox.log "$work"/game*/log.txt "$work"/game*/stderr.txt; do
     [[ -f $f ]] && { echo "--- $f"; tail -n 20 "$f"; }
   done
   exit 1
 }
+
+trap 'fail "line $LINENO: $BASH_COMMAND"' ERR
 
 # Polls a command until it succeeds: until_true <seconds> <what> <command...>
 until_true() {
@@ -46,16 +52,25 @@ until_true() {
   done
 }
 
-# The id of the first window whose name matches, waiting for it: window <seconds> <regex>
+# The id of the first visible window whose name matches, polled (a window that vanishes during
+# a search makes xdotool fail, so each miss is simply tried again): window <seconds> <regex>
 window() {
-  timeout "$1" xdotool search --sync --onlyvisible --name "$2" 2> /dev/null | head -n 1
+  local end=$((SECONDS + $1)) found
+  while :; do
+    found="$(xdotool search --onlyvisible --name "$2" 2> /dev/null | head -n 1 || true)"
+    if [[ -n $found ]] || ((SECONDS >= end)); then
+      echo "$found"
+      return 0
+    fi
+    sleep 0.1
+  done
 }
 
 # The error box, once shown: SDL draws it from a child process under its title, which only
 # _NET_WM_NAME carries.
 error_box() {
   local w
-  for w in $(xdotool search --name 'Game Error' 2> /dev/null); do
+  for w in $(xdotool search --name 'Game Error' 2> /dev/null || true); do
     echo "$w"
     return 0
   done
@@ -77,6 +92,9 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 openbox --sm-disable > "$work/openbox.log" 2>&1 &
 pids+=($!)
 until_true 10 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
+# The manager names itself before it has taken over the screen: a window mapped in between was
+# seen to stay hidden, so give it a moment.
+sleep 1
 
 # --- the game in its own folder, windowed, over the build's data pack
 game=""
