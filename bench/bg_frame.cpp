@@ -14,13 +14,13 @@
 #include "core/random.h"
 #include "platform/render/null/null_device.h"
 #include "platform/render/recording/recording_device.h"
-#include "support/alloc_count.h"
+#include "support/alloc_counter.h"
 
 namespace {
 
-void reportAllocations(benchmark::State& state, long before) {
+void reportAllocations(benchmark::State& state, std::size_t before) {
     state.counters["allocs/iter"] = benchmark::Counter(
-        static_cast<double>(allocationCount() - before) / static_cast<double>(state.iterations()));
+        static_cast<double>(alloc_counter::count() - before) / static_cast<double>(state.iterations()));
 }
 
 void BM_WaterSimulate(benchmark::State& state) {
@@ -28,7 +28,7 @@ void BM_WaterSimulate(benchmark::State& state) {
     WaterMesh mesh;
     mesh.create(device, 32, 32, {100, 0, 100});
     mesh.reset({-50, -5, 0});
-    const long before = allocationCount();
+    const std::size_t before = alloc_counter::count();
     for (auto _ : state) {
         mesh.simulate({0.02f, 0, 0}, 0.002f, 0);
         benchmark::ClobberMemory();
@@ -55,7 +55,7 @@ void BM_ChipScrollAndHits(benchmark::State& state) {
     map.load("map03.fmf", file.data(), file.size());
     map.resetDefault();
     int frame = 0;
-    const long before = allocationCount();
+    const std::size_t before = alloc_counter::count();
     for (auto _ : state) {
         map.scroll(1.6f, 0);
         // a player and a handful of shots per side
@@ -102,7 +102,7 @@ std::vector<uint8_t> fullCloudMap() {
 
 class BenchFiles : public BgFileSource {
 public:
-    bool readFile(const char* name, std::vector<uint8_t>& out) override {
+    bool load(const char* name, std::vector<uint8_t>& out) override {
         const std::string n = name;
         if (n == "bg01_cmap.png") out = cloudMap;
         if (n == "map03.fmf") out = chipMap;

@@ -17,7 +17,7 @@
 #include "script/compiler/memory_source_provider.h"
 #include "script/compiler/parser.h"
 #include "script/script_image.h"
-#include "support/alloc_count.h"
+#include "support/alloc_counter.h"
 
 namespace {
 

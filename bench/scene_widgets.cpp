@@ -16,14 +16,15 @@
 #include "scenes/name_entry.h"
 #include "scenes/portrait.h"
 #include "scenes/scene_host.h"
-#include "support/alloc_count.h"
+#include "support/alloc_counter.h"
+#include "support/fake_scene_host.h"
 
 namespace {
 
 constexpr std::array<uint8_t, kButtonCount> kKeys = {200, 208, 203, 205, 44, 45, 46, 42};
 
 // Keyboard input for both players and sounds that go nowhere.
-class Host : public SceneHost {
+class Host : public testsupport::FakeSceneHost {
 public:
     Host() {
         inputs.initInput();
@@ -36,28 +37,7 @@ public:
         backend.keyboard[kKeys[kButtonDown]] = f % 8 == 0 ? 0x80 : 0;
         inputs.pollInput();
     }
-    void changeScene(int, bool) override {}
-    void setLoadTask(Job, bool) override {}
-    Scene* currentScene() const override { return nullptr; }
-    RenderDevice& renderDevice() override { return device; }
-    Texture* sharedTexture(int) const override { return nullptr; }
-    int loadFile(const char*) override { return 0; }
-    const unsigned char* fileBuffer() const override { return nullptr; }
-    void loadImageInto(Texture*, const Rect&, const char*) override {}
-    InputSystem& input() override { return inputs; }
     void playSound(int index, int) override { benchmark::DoNotOptimize(index); }
-    void loadBgm(const char*) override {}
-    void playBgm() override {}
-    void stopBgm() override {}
-    void putHintText(int, const char*) override {}
-    void setHintVisible(int, bool) override {}
-    void setHintAlpha(int, int) override {}
-    void updateHintTexts() override {}
-    bool updateQiv() override { return false; }
-
-    ScriptedInputBackend backend;
-    InputSystem inputs{backend};
-    RecordingDevice device;
 };
 
 // Two objects that type now and then and fade in, as a dialogue steers them.

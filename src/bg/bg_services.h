@@ -7,18 +7,15 @@
 #include <functional>
 #include <vector>
 
+#include "core/file_source.h"
 #include "platform/render/render_types.h"
 
 class Random;
 class RenderDevice;
 
-// Files of the data archive by name.
-class BgFileSource {
-public:
-    virtual ~BgFileSource() = default;
-    // The whole file; false when it is missing, empty or cannot be read.
-    virtual bool readFile(const char* name, std::vector<uint8_t>& out) = 0;
-};
+// Files of the data archive by name: the program's one file source (an empty file counts as
+// missing to a background).
+using BgFileSource = IFileSource;
 
 struct BgServices {
     RenderDevice* device = nullptr;

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "scenes/play_record.h"
+#include "core/play_record.h"
 
 class MyFile;
 class PlayerInput;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scenes/play_record.h"
+#include "core/play_record.h"
 
 struct SaveData {
     ProgressRecord progress;

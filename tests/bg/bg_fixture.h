@@ -19,7 +19,7 @@ namespace bgtest {
 class FakeFiles : public BgFileSource {
 public:
     FakeFiles();
-    bool readFile(const char* name, std::vector<uint8_t>& out) override {
+    bool load(const char* name, std::vector<uint8_t>& out) override {
         requested.push_back(name);
         auto it = files.find(name);
         if (it != files.end()) {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "gfx/alloc_counter.h"
+#include "support/alloc_counter.h"
 #include "scenarios.h"
 
 namespace field_test {

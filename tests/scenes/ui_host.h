@@ -11,6 +11,7 @@
 #include "platform/input/scripted/scripted_input_backend.h"
 #include "platform/render/recording/recording_device.h"
 #include "scenes/scene_host.h"
+#include "support/fake_scene_host.h"
 
 namespace scenetest {
 
@@ -20,7 +21,7 @@ inline constexpr std::array<std::array<uint8_t, kButtonCount>, 2> kKeys = {{
     {17, 31, 30, 32, 36, 37, 38, 39},
 }};
 
-class UiHost : public SceneHost {
+class UiHost : public testsupport::FakeSceneHost {
 public:
     UiHost() {
         inputs.initInput();
@@ -40,24 +41,9 @@ public:
         inputs.pollInput();
     }
 
-    void changeScene(int, bool) override {}
-    void setLoadTask(Job, bool) override {}
-    Scene* currentScene() const override { return nullptr; }
-    RenderDevice& renderDevice() override { return device; }
-    Texture* sharedTexture(int) const override { return nullptr; }
-    int loadFile(const char*) override { return 0; }
-    const unsigned char* fileBuffer() const override { return nullptr; }
-    void loadImageInto(Texture*, const Rect&, const char*) override {}
-    InputSystem& input() override { return inputs; }
     void playSound(int index, int pan) override { sounds.emplace_back(index, pan); }
-    void loadBgm(const char*) override {}
-    void playBgm() override {}
-    void stopBgm() override {}
     void putHintText(int line, const char* text) override { hints[line != 0] = text; }
-    void setHintVisible(int, bool) override {}
     void setHintAlpha(int line, int alpha) override { hintAlpha[line != 0] = alpha; }
-    void updateHintTexts() override {}
-    bool updateQiv() override { return false; }
 
     // The sound numbers played since the last call, all without pan.
     std::vector<int> takeSounds() {
@@ -69,10 +55,7 @@ public:
         return out;
     }
 
-    ScriptedInputBackend backend;
-    InputSystem inputs{backend};
-    RecordingDevice device;
-    std::vector<std::pair<int, int>> sounds;
+    std::vector<std::pair<int, int>> sounds;  // (number, pan) as asked for
     std::string hints[2] = {"?", "?"};
     int hintAlpha[2] = {-1, -1};
 };

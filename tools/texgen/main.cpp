@@ -12,6 +12,7 @@
 
 #include "bg_art.h"
 #include "characters.h"
+#include "icon.h"
 #include "paint.h"
 #include "scene_art.h"
 #include "sprite_atlas.h"
@@ -33,6 +34,7 @@ std::vector<Texture> textures() {
         {"tachigra.png", 1024, 1024, characters::drawPortraitSheet},
         {"backLoading.png", 640, 480, scenes::drawLoading},
         {"backOP.png", 1024, 1024, scenes::drawOpening},
+        {"icon.png", 64, 64, icon::drawIcon},
         {"logoGame.png", 512, 384, uiart::drawLogoGame},
         {"backGame.png", 560, 640, uiart::drawBackGame},
         {"logoTitle.png", 512, 384, uiart::drawLogoTitle},

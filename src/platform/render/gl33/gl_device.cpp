@@ -98,6 +98,22 @@ void keepDriverLoaded() {}
 
 }  // namespace
 
+std::string GlDevice::probeRenderer(SDL_Window* window) {
+    // The renderer names itself only inside a context; a short-lived one answers.
+    SystemAllocScope scope;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GLContext probe = SDL_GL_CreateContext(window);
+    if (probe == nullptr) {
+        return "";
+    }
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string name = renderer != nullptr ? renderer : "";
+    SDL_GL_DeleteContext(probe);
+    return name;
+}
+
 std::unique_ptr<GlDevice> GlDevice::create(SDL_Window* window, DeviceKind kind,
                                            const PresentParams& params, std::string& error) {
     SystemAllocScope scope;

@@ -18,6 +18,9 @@ public:
     static std::unique_ptr<GlDevice> create(SDL_Window* window, DeviceKind kind,
                                             const PresentParams& params, std::string& error);
     ~GlDevice() override;
+    // What the adapter of the window calls itself, asked of a short-lived context (the GL
+    // renderer string); empty when no context can be made.
+    static std::string probeRenderer(SDL_Window* window);
 
     // What the adapter calls itself (the GL renderer string).
     const std::string& description() const { return description_; }

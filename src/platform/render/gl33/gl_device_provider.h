@@ -1,7 +1,7 @@
 // Render devices over OpenGL on the SDL main window.
 #pragma once
 
-#include "app/device_provider.h"
+#include "platform/render/device_provider.h"
 #include "platform/render/gl33/gl_device.h"
 
 class GlDeviceProvider : public DeviceProvider {

@@ -6,3 +6,6 @@
 namespace alloc_counter {
 std::size_t count();
 }  // namespace alloc_counter
+
+// The same count under the benchmarks' name.
+inline long allocationCount() { return static_cast<long>(alloc_counter::count()); }

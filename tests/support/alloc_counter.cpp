@@ -1,6 +1,6 @@
 // Plain builds replace the global operator new; under AddressSanitizer its allocator keeps
 // operator new for itself (drivers bind to it directly), so its allocation hook counts instead.
-#include "alloc_counter.h"
+#include "support/alloc_counter.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,8 +1,5 @@
-#include "app/gl_device_provider.h"
+#include "platform/render/gl33/gl_device_provider.h"
 
-#include <epoxy/gl.h>
-
-#include "platform/window/system_alloc_scope.h"
 bool GlDeviceProvider::available() {
     return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL) != 0;
 }
@@ -21,21 +18,7 @@ bool GlDeviceProvider::displayMode(DisplayMode& mode) {
     return true;
 }
 
-std::string GlDeviceProvider::adapterName() {
-    // The renderer names itself only inside a context; a short-lived one answers.
-    SystemAllocScope scope;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GLContext probe = SDL_GL_CreateContext(window_);
-    if (probe == nullptr) {
-        return "";
-    }
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    std::string name = renderer != nullptr ? renderer : "";
-    SDL_GL_DeleteContext(probe);
-    return name;
-}
+std::string GlDeviceProvider::adapterName() { return GlDevice::probeRenderer(window_); }
 
 std::unique_ptr<RenderDevice> GlDeviceProvider::createDevice(DeviceKind kind,
                                                              const PresentParams& params) {

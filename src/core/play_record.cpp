@@ -1,4 +1,4 @@
-#include "scenes/play_record.h"
+#include "core/play_record.h"
 
 #include <algorithm>
 #include <cstring>
