@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Checks the built manual against the game: manual_check.py INDEX.html CONFIG.cpp CONFIG.h
+"""Checks the built manual against the game: manual_check.py INDEX.html CONFIG.cpp SRC_DIR
 
 - every local link resolves: "#name" to an id of the page, a relative file to a file beside it
   (and its "#name" to an id there);
 - the settings it names (data-setting="Section/Key", data-default) are exactly the keys the
   config reader reads, with the defaults it uses. The key list comes from the reader's source,
-  so a key added there and not documented fails here.
+  so a key added there and not documented fails here. The defaults come from the GameConfig
+  definition, found by following the reader's own includes under SRC_DIR.
 """
 import html.parser
 import os
@@ -181,15 +182,31 @@ def self_test(index, text, cpp, header):
         fail(f"self-test: {what} went unnoticed")
 
 
+def config_definition(cpp_path, src_dir):
+    """The text of the header, among those config.cpp includes (transitively), defining
+    GameConfig."""
+    seen, todo = set(), [cpp_path]
+    while todo:
+        path = todo.pop()
+        if path in seen or not os.path.isfile(path):
+            continue
+        seen.add(path)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        if re.search(r"\bstruct\s+GameConfig\s*\{", text):
+            return text
+        todo += [os.path.join(src_dir, inc) for inc in re.findall(r'#include\s+"([^"]+)"', text)]
+    fail("no definition of GameConfig among the headers config.cpp includes")
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
-    index, cpp_path, header_path = sys.argv[1:]
+    index, cpp_path, src_dir = sys.argv[1:]
     with open(cpp_path, encoding="utf-8") as f:
         cpp = f.read()
-    with open(header_path, encoding="utf-8") as f:
-        header = f.read()
     try:
+        header = config_definition(cpp_path, src_dir)
         page = read_page(index)
         self_test(index, page.text, cpp, header)
         links, settings = check(index, page, cpp, header)
