@@ -23,7 +23,7 @@ void DecodedCode::clear() {
 }
 
 void DecodedCode::build(const ScriptImage& image, const std::vector<FuncEntry>& funcs,
-                        const std::vector<BulletTypeRecord>& types) {
+                        const std::vector<BulletTypeRecord>& types, bool fused) {
     const uint8_t* const code = image.data();
     const int32_t size = image.size();
     codeStart_ = image.codeStart();
@@ -96,7 +96,7 @@ void DecodedCode::build(const ScriptImage& image, const std::vector<FuncEntry>& 
         }
     }
     settleRuns();
-    fuse();
+    if (fused) fuse();
 }
 
 void DecodedCode::settleRuns() {

@@ -83,9 +83,10 @@ static_assert(sizeof(DecodedOp) == 16);
 
 class DecodedCode {
 public:
-    // Decode the code area of an open image. funcs and types are the image's tables.
+    // Decode the code area of an open image. funcs and types are the image's tables. Without
+    // fusing every entry runs its own instruction's handler (tests compare the two forms).
     void build(const ScriptImage& image, const std::vector<FuncEntry>& funcs,
-               const std::vector<BulletTypeRecord>& types);
+               const std::vector<BulletTypeRecord>& types, bool fused = true);
     void clear();
 
     const DecodedOp* ops() const { return ops_.data(); }

@@ -84,7 +84,7 @@ bool Machine::load(const uint8_t* image, size_t size) {
     for (int i = 0; i < image_.funcCount(); ++i) {
         funcs_[static_cast<size_t>(i)] = image_.funcEntry(i);
     }
-    decoded_.build(image_, funcs_, types_);
+    decoded_.build(image_, funcs_, types_, fused_);
     return true;
 }
 

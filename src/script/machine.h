@@ -70,6 +70,8 @@ public:
 
     // Tuning and inspection (tests, fuzzing, the debug log).
     void setBudgets(int64_t perStep, int64_t perUpdate);
+    // Superinstructions on (the default) or off, from the next load on; both forms run alike.
+    void setFused(bool on) { fused_ = on; }
     ImageError lastLoadError() const { return loadError_; }
     bool isLoaded() const { return image_.isOpen(); }
     int threadCount() const { return static_cast<int>(threads_.size()); }
@@ -137,6 +139,7 @@ private:
     HostTable hosts_;
     IScriptHost* nullHost_;
 
+    bool fused_ = true;
     int64_t stepBudget_ = kDefaultStepBudget;
     int64_t updateBudget_ = kDefaultUpdateBudget;
     int64_t updateSpent_ = 0;
