@@ -96,7 +96,10 @@ void DecodedCode::build(const ScriptImage& image, const std::vector<FuncEntry>& 
         }
     }
     settleRuns();
-    if (fused) fuse();
+    if (fused) {
+        fuse();
+        fuseLoopEdges();
+    }
 }
 
 void DecodedCode::settleRuns() {
@@ -139,6 +142,15 @@ constexpr uint8_t binaryIn(uint8_t first, uint8_t h) {
 constexpr uint8_t compareIn(uint8_t first, uint8_t h) {
     return static_cast<uint8_t>(first + (h - opcodeByte(Opcode::Eq)));
 }
+constexpr bool isArith(uint8_t h) {
+    return h >= opcodeByte(Opcode::Add) && h <= opcodeByte(Opcode::Div);
+}
+constexpr uint8_t arithPair(uint8_t h1, uint8_t h2) {
+    return static_cast<uint8_t>(kFused_LLKAASP_Add_Add + 4 * (h1 - opcodeByte(Opcode::Add)) +
+                                (h2 - opcodeByte(Opcode::Add)));
+}
+// The comparison a compare-and-branch handler does, as the offset of its family's first.
+constexpr bool inFamily(uint8_t run, uint8_t first) { return run >= first && run < first + 6; }
 
 }  // namespace
 
@@ -158,12 +170,25 @@ void DecodedCode::fuse() {
                        is(i + 9, Opcode::Jz)) {
                 run = compareIn(kFused_LKCJ_Eq, at(i + 8).handler);
             } else if (is(i + 3, Opcode::Load) && is(i + 6, Opcode::Push) &&
+                       isArith(at(i + 11).handler) && isArith(at(i + 12).handler) &&
+                       is(i + 13, Opcode::Store) && is(i + 16, Opcode::Pop)) {
+                run = arithPair(at(i + 11).handler, at(i + 12).handler);
+                d.arg2 = at(i + 3).arg;
+            } else if (is(i + 3, Opcode::Load) && is(i + 6, Opcode::Push) &&
                        isBinary(at(i + 11).handler)) {
                 run = binaryIn(kFused_LLKB_Add, at(i + 11).handler);
+                d.arg2 = at(i + 3).arg;
+            } else if (is(i + 3, Opcode::Load) && isBinary(at(i + 6).handler) &&
+                       is(i + 7, Opcode::Store) && is(i + 10, Opcode::Pop)) {
+                run = binaryIn(kFused_LLBSP_Add, at(i + 6).handler);
                 d.arg2 = at(i + 3).arg;
             } else if (is(i + 3, Opcode::Load) && isBinary(at(i + 6).handler)) {
                 run = binaryIn(kFused_LLB_Add, at(i + 6).handler);
                 d.arg2 = at(i + 3).arg;
+            } else if (is(i + 3, Opcode::Push) && isBinary(at(i + 8).handler) &&
+                       is(i + 9, Opcode::Store) && is(i + 12, Opcode::Pop)) {
+                run = binaryIn(kFused_LKBSP_Add, at(i + 8).handler);
+                d.arg2 = at(i + 9).arg;
             } else if (is(i + 3, Opcode::Push) && isBinary(at(i + 8).handler)) {
                 run = binaryIn(kFused_LKB_Add, at(i + 8).handler);
             } else if (is(i + 3, Opcode::IncL) && is(i + 6, Opcode::Pop)) {
@@ -197,7 +222,12 @@ void DecodedCode::fuse() {
         } else if (is(i, Opcode::IncL)) {
             if (is(i + 3, Opcode::Jmp)) run = kFused_IncLJmp;
         } else if (is(i, Opcode::AddrM)) {
-            if (is(i + 3, Opcode::LoadI)) {
+            if (is(i + 3, Opcode::LoadI) && is(i + 4, Opcode::Push) &&
+                isBinary(at(i + 9).handler) && is(i + 10, Opcode::AddrM) &&
+                is(i + 13, Opcode::StoreI) && is(i + 14, Opcode::Pop)) {
+                run = binaryIn(kFused_MKBSP_Add, at(i + 9).handler);
+                d.arg2 = at(i + 10).arg;
+            } else if (is(i + 3, Opcode::LoadI)) {
                 run = kFused_MemberLoad;
             } else if (is(i + 3, Opcode::StoreI) && is(i + 4, Opcode::Pop)) {
                 run = kFused_MemberStorePop;
@@ -206,6 +236,34 @@ void DecodedCode::fuse() {
             if (d.arg == 0) run = kFused_Nop;
         }
         d.run = run;
+    }
+}
+
+void DecodedCode::fuseLoopEdges() {
+    // After fuse(), so every loop test's own superinstruction is known: a back edge whose target
+    // is a compare-and-branch takes the test along.
+    for (int32_t i = 0; i < length_; ++i) {
+        DecodedOp& d = ops_[static_cast<size_t>(i)];
+        int32_t jmp;
+        uint8_t ll;
+        uint8_t lk;
+        if (d.run == kFused_IncStmtJmp) {
+            jmp = i + 7;
+            ll = kFused_LoopLL_Eq;
+            lk = kFused_LoopLK_Eq;
+        } else if (d.run == kFused_IncLJmp) {
+            jmp = i + 3;
+            ll = kFused_IncLoopLL_Eq;
+            lk = kFused_IncLoopLK_Eq;
+        } else {
+            continue;
+        }
+        const uint8_t top = ops_[static_cast<size_t>(ops_[static_cast<size_t>(jmp)].imm)].run;
+        if (inFamily(top, kFused_LLCJ_Eq)) {
+            d.run = static_cast<uint8_t>(ll + (top - kFused_LLCJ_Eq));
+        } else if (inFamily(top, kFused_LKCJ_Eq)) {
+            d.run = static_cast<uint8_t>(lk + (top - kFused_LKCJ_Eq));
+        }
     }
 }
 

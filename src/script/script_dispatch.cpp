@@ -144,9 +144,12 @@ bool ScriptThread::execute() {
             && op_Fault,
 #define RINDEL_FAMILY_LABEL(F, op) &&op_##F##_##op,
 #define RINDEL_SINGLE_LABEL(name) &&op_##name,
+#define RINDEL_PAIR_LABEL(a, b) &&op_LLKAASP_##a##_##b,
         RINDEL_FUSED_FAMILIES(RINDEL_FAMILY_LABEL) RINDEL_FUSED_SINGLES(RINDEL_SINGLE_LABEL)
+            RINDEL_ARITH_PAIRS(RINDEL_PAIR_LABEL)
 #undef RINDEL_FAMILY_LABEL
 #undef RINDEL_SINGLE_LABEL
+#undef RINDEL_PAIR_LABEL
     };
     // Every handler through the per-instruction budget check.
     static const void* const kSlowLabels[kHandlerCount] = {
@@ -156,9 +159,12 @@ bool ScriptThread::execute() {
             && op_Slow,
 #define RINDEL_FAMILY_SLOW(F, op) &&op_Slow,
 #define RINDEL_SINGLE_SLOW(name) &&op_Slow,
+#define RINDEL_PAIR_SLOW(a, b) &&op_Slow,
         RINDEL_FUSED_FAMILIES(RINDEL_FAMILY_SLOW) RINDEL_FUSED_SINGLES(RINDEL_SINGLE_SLOW)
+            RINDEL_ARITH_PAIRS(RINDEL_PAIR_SLOW)
 #undef RINDEL_FAMILY_SLOW
 #undef RINDEL_SINGLE_SLOW
+#undef RINDEL_PAIR_SLOW
     };
     const void* const* labels = room < 0 ? kSlowLabels : kLabels;
 #define RINDEL_CASE(name) op_##name:
@@ -529,6 +535,177 @@ op_Slow:
 #undef RINDEL_LLCJ
 #undef RINDEL_LKCJ
 #undef RINDEL_CJ
+
+#define RINDEL_LLBSP(F, op)                                                             \
+    RINDEL_FCASE(LLBSP_##op) {                                                          \
+        const int64_t x = fp + d->arg;                                                  \
+        const int64_t y = fp + d->arg2;                                                 \
+        const int64_t slot = fp + d[7].arg;                                             \
+        if (sp > kStackWords - 2 || !validSlot(x) || !validSlot(y) || !validSlot(slot)) \
+            goto op_Load;                                                               \
+        st[sp] = st[x];                                                                 \
+        st[sp + 1] = st[y];                                                             \
+        const int32_t a = st[sp].raw;                                                   \
+        const int32_t b = st[sp + 1].raw;                                               \
+        st[sp].raw = RINDEL_EXPR_##op;                                                  \
+        st[slot] = st[sp];                                                              \
+        pc += 11;                                                                       \
+        RINDEL_NEXT();                                                                  \
+    }
+#define RINDEL_LKBSP(F, op)                                                          \
+    RINDEL_FCASE(LKBSP_##op) {                                                       \
+        const int64_t x = fp + d->arg;                                               \
+        const int64_t slot = fp + d->arg2;                                           \
+        if (sp > kStackWords - 2 || !validSlot(x) || !validSlot(slot)) goto op_Load; \
+        const int32_t b = d[3].imm;                                                  \
+        st[sp] = st[x];                                                              \
+        st[sp + 1].raw = b;                                                          \
+        const int32_t a = st[sp].raw;                                                \
+        st[sp].raw = RINDEL_EXPR_##op;                                               \
+        st[slot] = st[sp];                                                           \
+        pc += 13;                                                                    \
+        RINDEL_NEXT();                                                               \
+    }
+// The frame's object word must lie below the two words the sequence writes, or its second
+// ADDRM would look up another object's members.
+#define RINDEL_MKBSP(F, op)                                                                 \
+    RINDEL_FCASE(MKBSP_##op) {                                                              \
+        const int32_t n = d->arg;                                                           \
+        const int32_t n2 = d->arg2;                                                         \
+        if (sp > kStackWords - 2 || sp <= fp + 1 || n < 0 || n >= kMemberWords || n2 < 0 || \
+            n2 >= kMemberWords)                                                             \
+            goto op_AddrM;                                                                  \
+        RINDEL_MEMBERS();                                                                   \
+        if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController);                     \
+        block = members;                                                                    \
+        addr = block + n2;                                                                  \
+        st[sp] = block[n];                                                                  \
+        const int32_t b = d[4].imm;                                                         \
+        st[sp + 1].raw = b;                                                                 \
+        const int32_t a = st[sp].raw;                                                       \
+        st[sp].raw = RINDEL_EXPR_##op;                                                      \
+        *addr = st[sp];                                                                     \
+        pc += 15;                                                                           \
+        RINDEL_NEXT();                                                                      \
+    }
+// LOAD x; INCL n; POP; JMP top, then top's LOAD a; LOAD b (or PUSH k); C; JZ out.
+#define RINDEL_LOOP_TEST(op, second, bytes)        \
+    {                                              \
+        const DecodedOp* const t = ops + top;      \
+        room += int64_t{d->rem} - jumpAt - t->rem; \
+        if (room < 0) {                            \
+            pc = top;                              \
+            RINDEL_MODE();                         \
+            RINDEL_NEXT();                         \
+        }                                          \
+        st[sp] = st[ta];                           \
+        st[sp + 1] = second;                       \
+        const int32_t a = st[sp].raw;              \
+        const int32_t b = st[sp + 1].raw;          \
+        const int32_t r = RINDEL_EXPR_##op;        \
+        st[sp].raw = r;                            \
+        if (r == 0) {                              \
+            d = t;                                 \
+            RINDEL_JUMP(t[(bytes)-3].imm, 4);      \
+        }                                          \
+        pc = top + (bytes);                        \
+        RINDEL_NEXT();                             \
+    }
+#define RINDEL_LOOPLL(F, op)                                                               \
+    RINDEL_FCASE(LoopLL_##op) {                                                            \
+        const int64_t x = fp + d->arg;                                                     \
+        const int64_t slot = fp + d->arg2;                                                 \
+        const int64_t top = d[7].imm;                                                      \
+        const int64_t ta = fp + ops[top].arg;                                              \
+        const int64_t tb = fp + ops[top].arg2;                                             \
+        if (sp > kStackWords - 2 || !validSlot(x) || !validSlot(slot) || !validSlot(ta) || \
+            !validSlot(tb))                                                                \
+            goto op_Load;                                                                  \
+        st[sp] = st[x];                                                                    \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                                  \
+        constexpr int64_t jumpAt = 4;                                                      \
+        RINDEL_LOOP_TEST(op, st[tb], 10)                                                   \
+    }
+#define RINDEL_LOOPLK(F, op)                                                             \
+    RINDEL_FCASE(LoopLK_##op) {                                                          \
+        const int64_t x = fp + d->arg;                                                   \
+        const int64_t slot = fp + d->arg2;                                               \
+        const int64_t top = d[7].imm;                                                    \
+        const int64_t ta = fp + ops[top].arg;                                            \
+        if (sp > kStackWords - 2 || !validSlot(x) || !validSlot(slot) || !validSlot(ta)) \
+            goto op_Load;                                                                \
+        st[sp] = st[x];                                                                  \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                                \
+        constexpr int64_t jumpAt = 4;                                                    \
+        RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12)                       \
+    }
+#define RINDEL_INCLOOPLL(F, op)                                                           \
+    RINDEL_FCASE(IncLoopLL_##op) {                                                        \
+        const int64_t slot = fp + d->arg;                                                 \
+        const int64_t top = d[3].imm;                                                     \
+        const int64_t ta = fp + ops[top].arg;                                             \
+        const int64_t tb = fp + ops[top].arg2;                                            \
+        if (sp > kStackWords - 2 || !validSlot(slot) || !validSlot(ta) || !validSlot(tb)) \
+            goto op_IncL;                                                                 \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                                 \
+        constexpr int64_t jumpAt = 2;                                                     \
+        RINDEL_LOOP_TEST(op, st[tb], 10)                                                  \
+    }
+#define RINDEL_INCLOOPLK(F, op)                                                       \
+    RINDEL_FCASE(IncLoopLK_##op) {                                                    \
+        const int64_t slot = fp + d->arg;                                             \
+        const int64_t top = d[3].imm;                                                 \
+        const int64_t ta = fp + ops[top].arg;                                         \
+        if (sp > kStackWords - 2 || !validSlot(slot) || !validSlot(ta)) goto op_IncL; \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                             \
+        constexpr int64_t jumpAt = 2;                                                 \
+        RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12)                    \
+    }
+// LOAD x; LOAD y; PUSH k; A1; A2; STORE n; POP: n = x A2 (y A1 k)
+#define RINDEL_LLKAASP(op1, op2)                                                        \
+    RINDEL_FCASE(LLKAASP_##op1##_##op2) {                                               \
+        const int64_t x = fp + d->arg;                                                  \
+        const int64_t y = fp + d->arg2;                                                 \
+        const int64_t slot = fp + d[13].arg;                                            \
+        if (sp > kStackWords - 3 || !validSlot(x) || !validSlot(y) || !validSlot(slot)) \
+            goto op_Load;                                                               \
+        const int32_t k = d[6].imm;                                                     \
+        st[sp] = st[x];                                                                 \
+        st[sp + 1] = st[y];                                                             \
+        st[sp + 2].raw = k;                                                             \
+        int32_t r;                                                                      \
+        {                                                                               \
+            const int32_t a = st[sp + 1].raw;                                           \
+            const int32_t b = k;                                                        \
+            r = RINDEL_EXPR_##op1;                                                      \
+        }                                                                               \
+        st[sp + 1].raw = r;                                                             \
+        {                                                                               \
+            const int32_t a = st[sp].raw;                                               \
+            const int32_t b = r;                                                        \
+            st[sp].raw = RINDEL_EXPR_##op2;                                             \
+        }                                                                               \
+        st[slot] = st[sp];                                                              \
+        pc += 17;                                                                       \
+        RINDEL_NEXT();                                                                  \
+    }
+    RINDEL_BINARY_OPS(RINDEL_LLBSP, _)
+    RINDEL_BINARY_OPS(RINDEL_LKBSP, _)
+    RINDEL_BINARY_OPS(RINDEL_MKBSP, _)
+    RINDEL_COMPARE_OPS(RINDEL_LOOPLL, _)
+    RINDEL_COMPARE_OPS(RINDEL_LOOPLK, _)
+    RINDEL_COMPARE_OPS(RINDEL_INCLOOPLL, _)
+    RINDEL_COMPARE_OPS(RINDEL_INCLOOPLK, _)
+    RINDEL_ARITH_PAIRS(RINDEL_LLKAASP)
+#undef RINDEL_LLBSP
+#undef RINDEL_LKBSP
+#undef RINDEL_MKBSP
+#undef RINDEL_LOOP_TEST
+#undef RINDEL_LOOPLL
+#undef RINDEL_LOOPLK
+#undef RINDEL_INCLOOPLL
+#undef RINDEL_INCLOOPLK
+#undef RINDEL_LLKAASP
 
     RINDEL_FCASE(StorePop) {
         const int64_t slot = fp + d->arg;

@@ -140,7 +140,7 @@ private:
                 return pick(0, 20) * kOne + pick(0, 1023);
         }
     }
-    Opcode binary() { return static_cast<Opcode>(pick(10, 22)); }
+    Opcode binary() { return static_cast<Opcode>(chance(50) ? pick(10, 13) : pick(10, 22)); }
     Opcode compare() { return static_cast<Opcode>(pick(15, 20)); }
 
     // A label inside the code emitted from here on: jumps may land on it later.
@@ -262,11 +262,15 @@ private:
                 if (depth < 2) {
                     for (int s = pick(1, 3); s > 0; --s) statement(c, funcs, depth + 1);
                 }
-                with16(c, Opcode::Load, i);
-                maybeMark(c);
-                with16(c, Opcode::IncL, chance(90) ? i : slot());
-                maybeMark(c);
-                c.op(Opcode::Pop);
+                if (chance(75)) {
+                    with16(c, Opcode::Load, i);
+                    maybeMark(c);
+                    with16(c, Opcode::IncL, chance(90) ? i : slot());
+                    maybeMark(c);
+                    c.op(Opcode::Pop);
+                } else {  // a hand-written step
+                    with16(c, Opcode::IncL, chance(90) ? i : slot());
+                }
                 maybeMark(c);
                 c.jump(Opcode::Jmp, top);
                 c.bind(end);
@@ -530,7 +534,10 @@ std::string compareRuns(const std::vector<uint8_t>& image, int64_t perStep, int6
         if (fused.events != plain.events || fused.hash != plain.hash) return "host calls" + at;
         if (fused.machine.faultCount() != plain.machine.faultCount() ||
             fused.machine.lastFault() != plain.machine.lastFault()) {
-            return "faults" + at;
+            return "faults" + at + ": " + std::to_string(fused.machine.faultCount()) + ", " +
+                   Rindel::scriptFaultText(fused.machine.lastFault()) + " fused; " +
+                   std::to_string(plain.machine.faultCount()) + ", " +
+                   Rindel::scriptFaultText(plain.machine.lastFault()) + " plain";
         }
         if (fused.machine.refusedCount() != plain.machine.refusedCount()) return "refusals" + at;
         if (threads(fused.machine) != threads(plain.machine)) return "thread states" + at;
@@ -543,10 +550,6 @@ std::string compareRuns(const std::vector<uint8_t>& image, int64_t perStep, int6
         }
     }
     if (instructionsOut != nullptr) *instructionsOut += fused.events;
-    fprintf(stderr, "faults %llu last %s running %d events %llu\n",
-            static_cast<unsigned long long>(fused.machine.faultCount()),
-            Rindel::scriptFaultText(fused.machine.lastFault()), fused.machine.runningCount(),
-            static_cast<unsigned long long>(fused.events));
     return "";
 }
 
@@ -557,10 +560,10 @@ TEST(FusedEquivalence, GeneratedProgramsRunAlikeWithAndWithoutSuperinstructions)
         int64_t perStep, perUpdate;
     };
     // tiny budgets end runs inside fused sequences; the large one lets loops finish
-    const Budget budgets[] = {{1, 1},     {2, 5},     {3, 40},      {7, 7},
-                              {13, 1000}, {100, 250}, {5000, 20000}};
+    const Budget budgets[] = {{1, 1},   {2, 5},    {3, 40},    {7, 7},       {13, 1000},
+                              {31, 31}, {57, 400}, {100, 250}, {5000, 20000}};
     uint64_t events = 0;
-    for (uint32_t seed = 1; seed <= 400; ++seed) {
+    for (uint32_t seed = 1; seed <= 1000; ++seed) {
         ProgramGenerator gen(seed);
         const auto image = gen.image();
         for (const Budget& b : budgets) {
