@@ -70,8 +70,9 @@ bool ScriptThread::execute() {
     const int64_t codeStart = dc.codeStart();
     const uint32_t epoch = m.epoch();
     Fixed* const st = stack_.data();
-    // Wide locals: no sign extension on every stack index. pc is an entry of the decoded code.
-    int64_t pc = dc.entryOf(pc_);
+    // Wide locals: no sign extension on every stack index. pc points at an entry of the
+    // decoded code, so a dispatch needs no index arithmetic.
+    const DecodedOp* pc = ops + dc.entryOf(pc_);
     int64_t sp = sp_;
     int64_t fp = fp_;
     Fixed* addr = addr_;
@@ -86,7 +87,7 @@ bool ScriptThread::execute() {
     // nothing in the run can spend the budget. Every taken jump, call and return moves it from
     // the run it leaves to the run it enters. When it is negative, each instruction is checked
     // alone (the slow table) until a jump lands where the budget again covers the whole run.
-    int64_t room = budget - ops[pc].rem;
+    int64_t room = budget - pc->rem;
     // The rem of the last instruction started, for the count of instructions spent.
     int64_t lastRem = 0;
     bool ended = false;
@@ -106,13 +107,13 @@ bool ScriptThread::execute() {
     if (sp >= kStackWords) RINDEL_FAIL(ScriptFault::StackOverflow)
 // A taken jump to entry t by the m-th instruction of the entry's sequence.
 // A block, not do-while: the portable form's next is a continue of the dispatch loop.
-#define RINDEL_JUMP(t, m)                          \
-    {                                              \
-        const int64_t to = (t);                    \
-        room += int64_t{d->rem} - (m)-ops[to].rem; \
-        pc = to;                                   \
-        RINDEL_MODE();                             \
-        RINDEL_NEXT();                             \
+#define RINDEL_JUMP(t, m)                      \
+    {                                          \
+        const DecodedOp* const to = ops + (t); \
+        room += int64_t{d->rem} - (m)-to->rem; \
+        pc = to;                               \
+        RINDEL_MODE();                         \
+        RINDEL_NEXT();                         \
     }
 #define RINDEL_BINARY(name, expr)         \
     RINDEL_CASE(name) {                   \
@@ -172,7 +173,7 @@ bool ScriptThread::execute() {
 #define RINDEL_MODE() labels = room < 0 ? kSlowLabels : kLabels
 #define RINDEL_NEXT()         \
     do {                      \
-        d = ops + pc;         \
+        d = pc;               \
         goto* labels[d->run]; \
     } while (0)
     RINDEL_NEXT();
@@ -191,7 +192,7 @@ op_Slow:
 #define RINDEL_MODE() slow = room < 0
 #define RINDEL_NEXT() continue
     for (;;) {
-        d = ops + pc;
+        d = pc;
         uint8_t h = d->run;
         if (slow) {
             if (room + d->rem < 1) RINDEL_FAIL(ScriptFault::Budget);
@@ -345,7 +346,7 @@ op_Slow:
         const int64_t frame = sp - d->count - kFrameHeaderWords;
         if (frame < 0) RINDEL_FAIL(ScriptFault::StackUnderflow);
         // the return position as a code offset, as scripts see it
-        st[frame + 2].raw = static_cast<int32_t>(codeStart + pc + 3);
+        st[frame + 2].raw = static_cast<int32_t>(codeStart + (pc - ops) + 3);
         st[frame + 3].raw = static_cast<int32_t>(fp);
         fp = frame;
         m.resolve(st[fp + 1].raw)->onCall();
@@ -594,7 +595,7 @@ op_Slow:
         const DecodedOp* const t = ops + top;      \
         room += int64_t{d->rem} - jumpAt - t->rem; \
         if (room < 0) {                            \
-            pc = top;                              \
+            pc = t;                                \
             RINDEL_MODE();                         \
             RINDEL_NEXT();                         \
         }                                          \
@@ -608,7 +609,7 @@ op_Slow:
             d = t;                                 \
             RINDEL_JUMP(t[(bytes)-3].imm, 4);      \
         }                                          \
-        pc = top + (bytes);                        \
+        pc = t + (bytes);                          \
         RINDEL_NEXT();                             \
     }
 #define RINDEL_LOOPLL(F, op)                                                               \
@@ -824,7 +825,7 @@ op_Fault:
 #undef RINDEL_FAIL
 
 stop:
-    pc_ = ended ? 0 : static_cast<int32_t>(codeStart + pc);
+    pc_ = ended ? 0 : static_cast<int32_t>(codeStart + (pc - ops));
     sp_ = static_cast<int32_t>(sp);
     fp_ = static_cast<int32_t>(fp);
     addr_ = addr;
