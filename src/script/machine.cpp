@@ -34,10 +34,9 @@ Machine::Machine(int threadCount, int controllerCount)
     controllerCount = std::max(controllerCount, 0);
     threads_.reserve(static_cast<size_t>(threadCount));
     idle_.init(static_cast<size_t>(std::max(threadCount, 1)));
-    for (int i = 0; i < threadCount; ++i) {
-        threads_.emplace_back(this);
-        idle_.pushBack(&threads_.back());
-    }
+    for (int i = 0; i < threadCount; ++i) threads_.emplace_back(this);
+    // taken from the back: the first start gets the first thread
+    for (auto it = threads_.rbegin(); it != threads_.rend(); ++it) idle_.pushBack(&*it);
     controllers_.reserve(static_cast<size_t>(controllerCount));
     free_.init(static_cast<size_t>(std::max(controllerCount, 1)));
     for (int i = 0; i < controllerCount; ++i) {
@@ -100,8 +99,15 @@ bool Machine::startByIndex(IScriptHost* host, int type, const Fixed* args, int a
     if (!image_.isOpen() || type <= 0 || type >= image_.typeCount() || host == nullptr) {
         return false;
     }
+    return startWithWord(host, hosts_.handleOf(host), type, args, argCount);
+}
+
+bool Machine::startWithWord(IScriptHost* host, int32_t word, int type, const Fixed* args,
+                            int argCount) {
+    if (!image_.isOpen() || type <= 0 || type >= image_.typeCount() || host == nullptr) {
+        return false;
+    }
     // Check every pool before taking anything, so a refused start leaves no trace.
-    const int32_t word = hosts_.handleOf(host);
     if (word == 0 || free_.empty() || idle_.empty()) {
         ++refused_;
         return false;
@@ -122,8 +128,8 @@ bool Machine::spawnThread(int32_t hostWord, int func, const Fixed* args, int arg
         ++refused_;
         return false;
     }
-    ScriptThread* t = idle_.front();
-    idle_.popFront();
+    ScriptThread* t = idle_.back();
+    idle_.popBack();
     linkRunning(t);
     t->start(hostWord, funcs_[static_cast<size_t>(func)], args, argCount, runAfterGone);
     return true;

@@ -43,6 +43,8 @@ public:
     using IMachine::startByName;
     bool startByName(IScriptHost* host, const char* name, const Fixed* args, int argCount) override;
     bool startByIndex(IScriptHost* host, int type, const Fixed* args, int argCount) override;
+    // startByIndex for a host whose word the caller already has (NEW).
+    bool startWithWord(IScriptHost* host, int32_t word, int type, const Fixed* args, int argCount);
     Fixed referenceOf(IScriptHost* host) override;
     IScriptHost* hostOf(Fixed word) const override { return hosts_.find(word.raw); }
     void forgetHost(IScriptHost* host) override { hosts_.forget(host); }
@@ -100,6 +102,8 @@ private:
         int size() const { return static_cast<int>(count_); }
         void clear() { head_ = count_ = 0; }
         T* front() const { return items_[head_]; }
+        T* back() const { return items_[(head_ + count_ - 1) % items_.size()]; }
+        void popBack() { --count_; }
         void popFront() {
             head_ = (head_ + 1) % items_.size();
             --count_;
@@ -133,6 +137,8 @@ private:
     ScriptThread* runTail_ = nullptr;
     ScriptThread* resume_ = nullptr;  // the first thread the last update did not step
     int runningCount_ = 0;
+    // Idle threads are reused last in first out: a thread keeps nothing from its last life, so
+    // which one runs is invisible, and the one that ended last is the one still in the cache.
     Ring<ScriptThread> idle_;
     std::vector<std::unique_ptr<Controller>> controllers_;
     Ring<Controller> free_;

@@ -365,8 +365,8 @@ op_Slow:
         int32_t word = 0;
         if (child != nullptr) {
             word = m.referenceOf(child).raw;
-            IMachine& im = m;
-            if (word != 0) im.startByIndex(child, t, st + sp, n);
+            // startByIndex without looking the child's word up a second time
+            if (word != 0) m.startWithWord(child, word, t, st + sp, n);
         }
         st[sp - 1].raw = word;
         RINDEL_NEXT();
