@@ -199,15 +199,22 @@ inline void prefetch(const void* p) {
 }  // namespace
 
 void Machine::prefetchAhead(const ScriptThread* t) const {
-    // The thread after next: its line 0. The next one's line 0 was fetched a step ago, so when
-    // it will run code its stack and member block can be fetched now. Hosts are left alone: a
-    // lookup here costs more than their lines, which are small and stay cached.
-    const ScriptThread* next = t->next_;
-    if (next == nullptr) return;
-    if (next->next_ != nullptr) prefetch(next->next_);
-    if (next->wait_ == 0 || next->wait_ == 1) {
-        prefetch(next->stack_.data());
-        prefetch(next->membersHint_);
+    // Three threads ahead, line 0 (each was fetched so once before, so the walk there hits);
+    // two ahead, its host's table slot and, when it will run code, its stack, address line and
+    // member block; one ahead, its host. A step is shorter than a miss, so fetching only one
+    // ahead arrives late.
+    const ScriptThread* a = t->next_;
+    if (a == nullptr) return;
+    // one ahead: its host, whose table slot was fetched a step ago
+    if (IScriptHost* h = hosts_.find(a->selfWord_)) prefetch(h);
+    const ScriptThread* b = a->next_;
+    if (b == nullptr) return;
+    if (b->next_ != nullptr) prefetch(b->next_);
+    prefetch(hosts_.slotAddress(b->selfWord_));
+    if (b->wait_ == 0 || b->wait_ == 1) {
+        prefetch(b->stack_.data());
+        prefetch(&b->addr_);
+        prefetch(b->membersHint_);
     }
 }
 

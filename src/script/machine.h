@@ -102,20 +102,23 @@ private:
         int size() const { return static_cast<int>(count_); }
         void clear() { head_ = count_ = 0; }
         T* front() const { return items_[head_]; }
-        T* back() const { return items_[(head_ + count_ - 1) % items_.size()]; }
+        T* back() const { return items_[wrap(head_ + count_ - 1)]; }
         void popBack() { --count_; }
         void popFront() {
-            head_ = (head_ + 1) % items_.size();
+            head_ = wrap(head_ + 1);
             --count_;
         }
         bool pushBack(T* item) {
             if (count_ == items_.size()) return false;
-            items_[(head_ + count_) % items_.size()] = item;
+            items_[wrap(head_ + count_)] = item;
             ++count_;
             return true;
         }
 
     private:
+        // i < 2 * capacity here: a compare, where a remainder would cost a division
+        size_t wrap(size_t i) const { return i < items_.size() ? i : i - items_.size(); }
+
         std::vector<T*> items_;
         size_t head_ = 0;
         size_t count_ = 0;
