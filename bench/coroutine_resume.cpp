@@ -4,7 +4,7 @@
 
 #include "app/worker_thread.h"
 #include "core/coroutine.h"
-#include "support/alloc_count.h"
+#include "support/alloc_counter.h"
 
 namespace {
 
@@ -18,12 +18,12 @@ void resumeYield(benchmark::State& state) {
         return 0;
     });
     co.resume();
-    const long before = allocationCount();
+    const std::size_t before = alloc_counter::count();
     for (auto _ : state) {
         co.resume();
     }
     state.counters["allocs/resume"] = benchmark::Counter(
-        static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(alloc_counter::count() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(resumeYield);
 
@@ -50,14 +50,14 @@ void setTaskAndRun(benchmark::State& state) {
     auto body = [&runs](Corocont&) { return ++runs; };
     co.setTask(body);
     co.resume();
-    const long before = allocationCount();
+    const std::size_t before = alloc_counter::count();
     for (auto _ : state) {
         co.setTask(body);
         co.resume();
     }
     benchmark::DoNotOptimize(runs);
     state.counters["allocs/task"] = benchmark::Counter(
-        static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(alloc_counter::count() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(setTaskAndRun);
 

@@ -9,6 +9,7 @@
 #include "platform/render/null/null_device.h"
 #include "platform/render/recording/recording_device.h"
 #include "platform/window/system_alloc_scope.h"
+#include "support/gl_test_window.h"
 
 namespace {
 
@@ -79,29 +80,15 @@ BENCHMARK(BM_IndexedDrawRecording);
 // The GL backend's CPU side: state upload, streaming the vertices and issuing the draw.
 // glFinish is left out, so the rasteriser's own time is not counted.
 void BM_IndexedDrawGl(benchmark::State& state) {
-    SystemAllocScope scope;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError("no video");
+    GlTestWindow gl;
+    std::string error;
+    if (!gl.open("bench", error)) {
+        state.SkipWithError(error.c_str());
         return;
     }
-    SDL_Window* window =
-        SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    std::string error;
-    std::unique_ptr<GlDevice> device =
-        window != nullptr ? GlDevice::create(window, DeviceKind::hardware, PresentParams{}, error)
-                          : nullptr;
-    if (device == nullptr) {
-        state.SkipWithError("no GL device");
-    } else {
-        device->beginScene();
-        drawOnce(state, *device);
-        device->endScene();
-        device.reset();
-    }
-    if (window != nullptr) {
-        SDL_DestroyWindow(window);
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gl.device()->beginScene();
+    drawOnce(state, *gl.device());
+    gl.device()->endScene();
 }
 BENCHMARK(BM_IndexedDrawGl)->Unit(benchmark::kMicrosecond);
 

@@ -1,10 +1,16 @@
-# One static library per source folder: velko_module(NAME DIR [RECURSE] [DEPS ...])
+# One static library per source folder: velko_module(NAME [DIR dir] [RECURSE] [DEPS ...]
+# [PRIVATE_DEPS ...]). DEPS are part of the library's interface; PRIVATE_DEPS (a backend's SDL,
+# libepoxy, Boost) stay inside it, so no caller sees their headers.
 function(velko_module name)
-  cmake_parse_arguments(M "RECURSE" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(M "RECURSE" "DIR" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(M_DIR)
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${M_DIR})
+  endif()
   if(M_RECURSE)
-    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   else()
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   endif()
   if(NOT srcs)
     set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
@@ -13,7 +19,7 @@ function(velko_module name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${M_DEPS})
+  target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
   velko_warnings(${name})
 endfunction()
 
@@ -32,7 +38,8 @@ function(velko_test_area area)
   endif()
   set(target test_${area})
   add_executable(${target} ${srcs})
-  target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${T_DEPS} velko_test_support GTest::gtest GTest::gtest_main
+    GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${target} PRIVATE
     VELKO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"

@@ -14,5 +14,12 @@ endfunction()
 
 function(velko_relax_warnings)
   # flex and bison output is not ours to clean up
-  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-Wno-error;-Wno-old-style-cast;-Wno-shadow;-Wno-unused")
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS
+    "-Wno-error;-Wno-old-style-cast;-Wno-shadow;-Wno-unused;-Wno-conversion;-Wno-sign-conversion")
+endfunction()
+
+# The deterministic layers (core, script, script/compiler, field) call this for their library:
+# there a silent narrowing or sign change alters play, so every conversion is spelt out.
+function(velko_deterministic_warnings target)
+  target_compile_options(${target} PRIVATE -Wconversion -Wsign-conversion)
 endfunction()

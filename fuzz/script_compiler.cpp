@@ -15,7 +15,7 @@
 #include "script/script_image.h"
 
 // the same path-by-path stack check the compiler tests use
-#include "../tests/compiler/stack_check.h"
+#include "support/stack_check.h"
 
 namespace {
 

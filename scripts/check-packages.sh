@@ -5,10 +5,11 @@
 #
 # Every file under /usr (and /lib, /bin) that the build read or ran is taken from the build
 # itself, not from what this machine happens to hold: the headers in the compiler's dependency
-# log, the libraries and programs named in the build's commands, the shared libraries every built
-# program loads, and the CMake modules and fonts the configure step read. Each is mapped to its
-# Debian package; the check fails, naming them, for a package that is neither listed in setup.sh
-# nor pulled in (Depends, Pre-Depends) by a listed one, nor part of the base system.
+# log, the files the build's own tools name in their dependency files, the libraries and programs
+# named in the build's commands, the shared libraries every built program loads, and the CMake
+# modules and fonts the configure step read. Each is mapped to its Debian package; the check
+# fails, naming them, for a package that is neither listed in setup.sh nor pulled in (Depends,
+# Pre-Depends) by a listed one, nor part of the base system.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:?usage: check-packages.sh BUILD_DIR [SETUP_SH]}"
@@ -20,12 +21,19 @@ trap 'rm -f "$used"' EXIT
 {
   # headers the compiler read
   ninja -C "$build" -t deps 2>/dev/null | sed -n 's/^    //p'
+  # what the build's own tools read, from the dependency files of their commands (the fonts
+  # the textures are drawn with)
+  sed -n 's/^  depfile = \(\/.*\)$/\1/p' "$build/build.ninja" | while IFS= read -r d; do
+    if [[ -f $d ]]; then sed -e 's/^[^ ]*: *//' -e 's/ *\\$//' "$d" | tr ' ' '\n'; fi
+  done
   # programs, static libraries and scripts the build commands name
   ninja -C "$build" -t commands 2>/dev/null | tr ' ;=' '\n\n\n' | grep -E '^/(usr|lib|bin|sbin)/' || true
   # what configure read (CMake modules, package config files, fonts)
   ninja -C "$build" -t query build.ninja 2>/dev/null | sed -n 's/^    //p'
-  # programs and files configure found (compilers, flex, bison, fc-match, ...)
-  sed -n 's/^[A-Za-z0-9_]*:FILEPATH=\(\/.*\)$/\1/p' "$build/CMakeCache.txt"
+  # programs and files configure found (compilers, flex, bison, fc-match, ...); CMake's own probe
+  # of the binary tools only notes what it saw, and the ones the build runs are in its commands
+  sed -En '/^CMAKE_(ADDR2LINE|AR|DLLTOOL|LINKER|NM|OBJCOPY|OBJDUMP|RANLIB|READELF|STRIP|[A-Z]+_COMPILER_(AR|RANLIB)):/d
+    s/^[A-Za-z0-9_]*:FILEPATH=(\/.*)$/\1/p' "$build/CMakeCache.txt"
   # shared libraries every built program and library loads
   while IFS= read -r -d '' f; do
     if head -c 4 "$f" 2>/dev/null | grep -q 'ELF'; then
@@ -110,12 +118,17 @@ while todo:
 
 missing = {}
 unowned = 0
+local = set()
 for path in open(used_list, encoding="utf-8"):
     path = path.strip()
     if not path or os.path.isdir(path):
         continue
-    pkg = owner.get(key(path)) or owner.get(key(os.path.realpath(path)))
+    real = os.path.realpath(path)
+    pkg = owner.get(key(path)) or owner.get(key(real))
     if pkg is None:
+        # installed by hand or by another package manager: a fresh machine has none of it
+        if path.startswith("/usr/local/") or real.startswith("/usr/local/"):
+            local.add(path)
         unowned += 1
         continue
     if pkg not in allowed:
@@ -125,6 +138,11 @@ if missing:
     print("check-packages: scripts/setup.sh does not install these packages the build used:")
     for pkg in sorted(missing):
         print("  %s (for example %s)" % (pkg, missing[pkg]))
+if local:
+    print("check-packages: the build used files under /usr/local, which no Debian package holds:")
+    for path in sorted(local):
+        print("  " + path)
+if missing or local:
     sys.exit(1)
 print("check-packages: every package the build used is installed by setup.sh "
       "(%d packages allowed, %d files outside any package)" % (len(allowed), unowned))

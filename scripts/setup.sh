@@ -9,7 +9,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra
   libphysfs-dev libglm-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev liblua5.4-dev
+  clang clang-format libclang-rt-14-dev liblua5.4-dev
   libcairo2-dev libpango1.0-dev libvorbis-dev libogg-dev
   libgl1-mesa-dri libegl1 libegl-mesa0 libgles2
 )

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/device_provider.h"
+#include "platform/render/device_provider.h"
 #include "app/frame_clock.h"
 #include "platform/window/main_window.h"
 

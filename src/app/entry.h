@@ -2,24 +2,38 @@
 // one handler for GameError, then shut-down.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "app/launcher.h"
+
 class Application;
+class DeviceProvider;
+class MainWindow;
 struct GameConfig;
 
-struct EntryOptions {
-    // Developer options for headless runs: --skip-launcher, --screenshot-at-frame=N,
-    // --exit-after-frames=N (closes the window at frame N).
-    bool skipLauncher = false;
-    long screenshotAt = -1;
-    long closeAt = -1;
+// Where the entry gets its main window, its render devices and its error report from: the
+// SDL window over GL, or the headless backends. The composition root chooses.
+class EntryPlatform {
+public:
+    virtual ~EntryPlatform() = default;
+    // Null with the reason in error when no window can be made.
+    virtual std::unique_ptr<MainWindow> createWindow(bool fullscreen, std::string& error) = 0;
+    virtual std::unique_ptr<DeviceProvider> createDevices(MainWindow& window) = 0;
+    // An error box owned by the window when given (a line on stderr in any case).
+    virtual void showError(const char* title, const char* text, MainWindow* owner) = 0;
 };
 
-EntryOptions parseEntryOptions(int argc, char** argv);
+struct EntryOptions {
+    bool skipLauncher = false;
+    LauncherLook launcherLook;
+};
 
 // Runs the program; 0 in every case but a main window that cannot be made (-1).
-// The configuration is read into config once the launcher was confirmed.
-int runEntry(Application& app, GameConfig& config, const EntryOptions& options);
+// The configuration is read into config once the launcher was confirmed; the application
+// applies it in its init.
+int runEntry(Application& app, GameConfig& config, const EntryOptions& options,
+             EntryPlatform& platform);
 
 // The manual and the settings tool, started with an argument list; a failure is ignored.
 void openManual();

@@ -1,9 +1,11 @@
 #include "app/launcher.h"
 
+#include <SDL.h>
 #include <SDL_ttf.h>
 
 #include "app/application.h"
 #include "platform/render/png_codec.h"
+#include "platform/window/sdl_window.h"
 #include "platform/window/system_alloc_scope.h"
 
 namespace {
@@ -11,7 +13,8 @@ namespace {
 // Dialog units of the 8-point dialog font to pixels: 6 x 13 pixels per 4 x 8 units.
 int dluX(int x) { return (x * 6 + 2) / 4; }
 int dluY(int y) { return (y * 13 + 4) / 8; }
-SDL_Rect dlu(int x, int y, int w, int h) { return {dluX(x), dluY(y), dluX(w), dluY(h)}; }
+LauncherRect dlu(int x, int y, int w, int h) { return {dluX(x), dluY(y), dluX(w), dluY(h)}; }
+SDL_Rect sdlRect(const LauncherRect& r) { return {r.x, r.y, r.w, r.h}; }
 
 constexpr int kWidthDlu = 143;
 constexpr int kHeightDlu = 77;
@@ -31,6 +34,13 @@ void frame(SDL_Surface* s, SDL_Rect r, int thickness, Uint8 red, Uint8 green, Ui
 }
 
 }  // namespace
+
+struct Launcher::Sdl {
+    SDL_Window* window = nullptr;
+    TTF_Font* font = nullptr;
+
+    static int handle(Launcher& l, const SDL_Event& event);
+};
 
 const std::array<LauncherButton, 4>& Launcher::buttons() {
     // Tab order as in the dialog: start, manual, settings, quit.
@@ -61,16 +71,17 @@ std::string Launcher::findFont() {
     return "";
 }
 
-Launcher::Launcher(LauncherActions actions) : actions_(std::move(actions)) {}
+Launcher::Launcher(LauncherActions actions, LauncherLook look)
+    : actions_(std::move(actions)), look_(std::move(look)), sdl_(std::make_unique<Sdl>()) {}
 
 Launcher::~Launcher() {
     SystemAllocScope scope;
-    if (font_ != nullptr) {
-        TTF_CloseFont(font_);
+    if (sdl_->font != nullptr) {
+        TTF_CloseFont(sdl_->font);
         TTF_Quit();
     }
-    if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
+    if (sdl_->window != nullptr) {
+        SDL_DestroyWindow(sdl_->window);
     }
     if (videoUp_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -85,15 +96,24 @@ bool Launcher::open() {
     videoUp_ = true;
     char title[64];
     std::snprintf(title, sizeof title, "%s %s", kGameTitle, kGameVersion);
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               dluX(kWidthDlu), dluY(kHeightDlu), SDL_WINDOW_SHOWN);
-    if (window_ == nullptr) {
+    sdl_->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    dluX(kWidthDlu), dluY(kHeightDlu), SDL_WINDOW_SHOWN);
+    if (sdl_->window == nullptr) {
         return false;
     }
-    std::string fontPath = findFont();
-    if (!fontPath.empty() && TTF_Init() == 0) {
-        font_ = TTF_OpenFont(fontPath.c_str(), kFontPixels);
-        if (font_ == nullptr) {
+    setWindowIcon(sdl_->window, look_.icon);
+    if (TTF_Init() == 0) {
+        // the pack's font first, as the game draws with it; the system's when there is none
+        if (!look_.font.empty()) {
+            SDL_RWops* bytes =
+                SDL_RWFromConstMem(look_.font.data(), static_cast<int>(look_.font.size()));
+            sdl_->font = TTF_OpenFontRW(bytes, 1, kFontPixels);
+        }
+        std::string fontPath = sdl_->font == nullptr ? findFont() : "";
+        if (!fontPath.empty()) {
+            sdl_->font = TTF_OpenFont(fontPath.c_str(), kFontPixels);
+        }
+        if (sdl_->font == nullptr) {
             TTF_Quit();
         }
     }
@@ -101,7 +121,9 @@ bool Launcher::open() {
     return true;
 }
 
-Uint32 Launcher::windowId() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
+uint32_t Launcher::windowId() const {
+    return sdl_->window != nullptr ? SDL_GetWindowID(sdl_->window) : 0;
+}
 
 int Launcher::command(int id) {
     switch (id) {
@@ -127,33 +149,37 @@ int Launcher::command(int id) {
 int Launcher::buttonAt(int x, int y) const {
     SDL_Point p{x, y};
     for (size_t i = 0; i < buttons().size(); ++i) {
-        if (SDL_PointInRect(&p, &buttons()[i].rect)) {
+        const SDL_Rect r = sdlRect(buttons()[i].rect);
+        if (SDL_PointInRect(&p, &r)) {
             return static_cast<int>(i);
         }
     }
     return -1;
 }
 
-int Launcher::handle(const SDL_Event& e) {
+int Launcher::Sdl::handle(Launcher& l, const SDL_Event& e) {
     int count = static_cast<int>(buttons().size());
+    int& focus_ = l.focus_;
+    int& pressed_ = l.pressed_;
+    const uint32_t windowId = l.windowId();
     switch (e.type) {
         case SDL_QUIT:
             return 0;
         case SDL_WINDOWEVENT:
-            return e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == windowId() ? 0
-                                                                                              : -1;
+            return e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == windowId ? 0
+                                                                                            : -1;
         case SDL_KEYDOWN:
-            if (e.key.windowID != windowId()) {
+            if (e.key.windowID != windowId) {
                 return -1;
             }
             switch (e.key.keysym.sym) {
                 case SDLK_ESCAPE:
-                    return command(kQuit);
+                    return l.command(kQuit);
                 // A focused push button is the default one, as in a dialog.
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
                 case SDLK_SPACE:
-                    return command(buttons()[static_cast<size_t>(focus_)].id);
+                    return l.command(buttons()[static_cast<size_t>(focus_)].id);
                 case SDLK_TAB:
                     focus_ =
                         (focus_ + ((e.key.keysym.mod & KMOD_SHIFT) != 0 ? count - 1 : 1)) % count;
@@ -170,20 +196,20 @@ int Launcher::handle(const SDL_Event& e) {
                     return -1;
             }
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.windowID == windowId() && e.button.button == SDL_BUTTON_LEFT) {
-                pressed_ = buttonAt(e.button.x, e.button.y);
+            if (e.button.windowID == windowId && e.button.button == SDL_BUTTON_LEFT) {
+                pressed_ = l.buttonAt(e.button.x, e.button.y);
                 if (pressed_ >= 0) {
                     focus_ = pressed_;
                 }
             }
             return -1;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.windowID == windowId() && e.button.button == SDL_BUTTON_LEFT) {
-                int released = buttonAt(e.button.x, e.button.y);
+            if (e.button.windowID == windowId && e.button.button == SDL_BUTTON_LEFT) {
+                int released = l.buttonAt(e.button.x, e.button.y);
                 int was = pressed_;
                 pressed_ = -1;
                 if (released >= 0 && released == was) {
-                    return command(buttons()[static_cast<size_t>(released)].id);
+                    return l.command(buttons()[static_cast<size_t>(released)].id);
                 }
             }
             return -1;
@@ -193,7 +219,7 @@ int Launcher::handle(const SDL_Event& e) {
 }
 
 void Launcher::draw() {
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    SDL_Surface* s = SDL_GetWindowSurface(sdl_->window);
     if (s == nullptr) {
         return;
     }
@@ -202,14 +228,15 @@ void Launcher::draw() {
         const LauncherButton& b = buttons()[i];
         bool focused = static_cast<int>(i) == focus_;
         bool down = static_cast<int>(i) == pressed_;
-        fillRect(s, b.rect, down ? 0xCC : 0xE1, down ? 0xE4 : 0xE1, down ? 0xF7 : 0xE1);
+        const SDL_Rect rect = sdlRect(b.rect);
+        fillRect(s, rect, down ? 0xCC : 0xE1, down ? 0xE4 : 0xE1, down ? 0xF7 : 0xE1);
         if (focused) {
-            frame(s, b.rect, 2, 0x00, 0x78, 0xD7);
+            frame(s, rect, 2, 0x00, 0x78, 0xD7);
         } else {
-            frame(s, b.rect, 1, 0xAD, 0xAD, 0xAD);
+            frame(s, rect, 1, 0xAD, 0xAD, 0xAD);
         }
-        if (font_ != nullptr) {
-            SDL_Surface* text = TTF_RenderUTF8_Blended(font_, b.text, SDL_Color{0, 0, 0, 255});
+        if (sdl_->font != nullptr) {
+            SDL_Surface* text = TTF_RenderUTF8_Blended(sdl_->font, b.text, SDL_Color{0, 0, 0, 255});
             if (text != nullptr) {
                 SDL_Rect at{b.rect.x + (b.rect.w - text->w) / 2,
                             b.rect.y + (b.rect.h - text->h) / 2, text->w, text->h};
@@ -218,11 +245,11 @@ void Launcher::draw() {
             }
         }
     }
-    SDL_UpdateWindowSurface(window_);
+    SDL_UpdateWindowSurface(sdl_->window);
 }
 
 void Launcher::saveShot(const std::string& path) {
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    SDL_Surface* s = SDL_GetWindowSurface(sdl_->window);
     if (s == nullptr) {
         return;
     }
@@ -245,7 +272,7 @@ void Launcher::saveShot(const std::string& path) {
 int Launcher::run(const std::string& screenshotPath) {
     // The dialog is all system drawing: its window surface and fonts.
     SystemAllocScope scope;
-    if (window_ == nullptr && !open()) {
+    if (sdl_->window == nullptr && !open()) {
         return 0;
     }
     draw();
@@ -257,7 +284,7 @@ int Launcher::run(const std::string& screenshotPath) {
         if (SDL_WaitEventTimeout(&e, 100) == 0) {
             continue;
         }
-        int result = handle(e);
+        int result = Sdl::handle(*this, e);
         if (result >= 0) {
             return result;
         }
@@ -265,8 +292,8 @@ int Launcher::run(const std::string& screenshotPath) {
     }
 }
 
-int showLauncher(const LauncherActions& actions) {
-    Launcher launcher(actions);
+int showLauncher(const LauncherActions& actions, LauncherLook look) {
+    Launcher launcher(actions, std::move(look));
     if (!launcher.open()) {
         return 0;  // no dialog, no start
     }

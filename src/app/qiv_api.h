@@ -1,7 +1,9 @@
 // The engine calls the application object makes, behind one interface so that tests can watch
-// the order of start-up, resets and shut-down. qivLibrary() is the real engine layer.
+// the order of start-up, resets and shut-down. QivLibrary is the real engine layer over an engine
+// object the composition root owns.
 #pragma once
 
+#include "qiv/engine.h"
 #include "qiv/qiv.h"
 
 class RenderDevice;
@@ -32,4 +34,38 @@ public:
     virtual void setVolume(int handle, int volume) = 0;
 };
 
-QivApi& qivLibrary();
+class QivLibrary final : public QivApi {
+public:
+    // The engine must outlive the object.
+    explicit QivLibrary(QivEngine& engine) : engine_(engine) {}
+
+    bool init(void* window, RenderDevice* device, int flags, const char* archive) override {
+        return engine_.init(window, device, flags, archive);
+    }
+    void uninit() override { engine_.uninit(); }
+    void reset() override { engine_.reset(); }
+    void restore() override { engine_.restore(); }
+    void change(const char* name) override { engine_.change(name); }
+    bool update(const QivInput* input) override { return engine_.update(input); }
+    int getVar(const char* name) override { return engine_.getVar(name); }
+    void setInt(int handle, int value) override { engine_.setInt(handle, value); }
+    void setVisible(int handle, bool visible) override { engine_.setVisible(handle, visible); }
+    void setAlpha(int handle, int alpha) override { engine_.setAlpha(handle, alpha); }
+    void clearText(int handle) override { engine_.clearText(handle); }
+    void putText(int handle, const char* text) override { engine_.putText(handle, text); }
+    void updateObject(int handle) override { engine_.updateObject(handle); }
+    int loadFile(void* buffer, int capacity, const char* name) override {
+        return engine_.loadFile(buffer, capacity, name);
+    }
+    int createSound(const char* name) override { return engine_.createSound(name); }
+    void load(int handle, const char* name) override { engine_.load(handle, name); }
+    void play(int handle) override { engine_.play(handle); }
+    void stop(int handle) override { engine_.stop(handle); }
+    void setPan(int handle, int pan) override { engine_.setPan(handle, pan); }
+    void setVolume(int handle, int volume) override { engine_.setVolume(handle, volume); }
+    // The engine's archive, for the loaders of scenes, fields and backgrounds.
+    IFileSource& files() { return engine_.files(); }
+
+private:
+    QivEngine& engine_;
+};

@@ -25,9 +25,11 @@ constexpr const char* kMenuLayerNames[] = {"layMenu0", "layMenu1", "layMenu2", "
 
 }  // namespace
 
-Velko::Velko(InputBackend& inputBackend, QivApi& qivApi, SceneFactory& scenes)
+Velko::Velko(InputBackend& inputBackend, QivApi& qivApi, SceneFactory& scenes,
+             IFileSource& files)
     : input_(inputBackend),
       qiv(qivApi),
+      files_(files),
       sceneFactory(scenes),
       fileBuffer_(std::make_unique<uint8_t[]>(kFileBufferSize)) {
     // Raising it needs rights an ordinary user lacks; the worker then runs at normal priority.
@@ -42,7 +44,7 @@ Velko::~Velko() {
 }
 
 void Velko::init(MainWindow& window, DeviceProvider& devices) {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    standardRandom.seed(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
 
     SaveData save = defaultSaveData();
     readSaveFile(kSaveFile, &save);
@@ -71,7 +73,8 @@ void Velko::init(MainWindow& window, DeviceProvider& devices) {
 
     int typeBytes = qiv.loadFile(objectTypes.data(), kObjectTypeTableBytes, "bullet.dat");
     if (typeBytes < kObjectTypeTableBytes) {
-        log("bullet.dat: %d / %d bytes", typeBytes, kObjectTypeTableBytes);
+        // not a fatal error, so not for log.txt
+        std::fprintf(stderr, "bullet.dat: %d / %d bytes\n", typeBytes, kObjectTypeTableBytes);
     }
 
     createSharedTextures();
@@ -125,6 +128,8 @@ void Velko::shutdown() {
         saveRead = false;
     }
 }
+
+bool Velko::saveNow() { return writeSaveFile(kSaveFile, SaveData{progress, scoreTables}); }
 
 void Velko::logJobFailure() {
     if (std::exception_ptr failure = worker.takeFailure()) {
@@ -192,6 +197,23 @@ void Velko::update() {
     input_.pollInput();
     if (scene) {
         scene->update();
+    }
+}
+
+void Velko::hashState(StateHash& hash) const {
+    // what the players hold decides the next frames as much as the scene does
+    for (int p = 0; p < GameConfig::kPlayers; ++p) {
+        for (int b = 0; b < kButtonCount; ++b) {
+            hash.addInt(static_cast<int>(input_.player(p).state(b)));
+        }
+    }
+    hash.addInt(requestedSceneId);
+    hash.addBool(static_cast<bool>(pendingTask));
+    hash.addBool(loading);
+    hash.addBool(sceneChange && sceneChange->isRunning());
+    hash.addBool(scene != nullptr);
+    if (scene) {
+        scene->hashState(hash);
     }
 }
 

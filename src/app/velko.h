@@ -6,33 +6,37 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <random>
 
 #include "app/application.h"
 #include "app/config.h"
 #include "app/load_screen.h"
 #include "app/worker_thread.h"
 #include "core/random.h"
+#include "core/state_hash.h"
 #include "field/object_type.h"
 #include "input/input_system.h"
-#include "scenes/play_record.h"
+#include "core/play_record.h"
+#include "scenes/play_state.h"
 #include "scenes/replay_file.h"
 #include "scenes/scene.h"
 #include "scenes/scene_change.h"
 #include "scenes/scene_host.h"
 
+class IFileSource;
 class InputBackend;
 class QivApi;
 class SceneFactory;
 
-class Velko : public Application, public SceneHost {
+class Velko : public Application, public SceneHost, public StateHashSource {
 public:
     static constexpr int kFileBufferSize = 819200;
     static constexpr int kSounds = 70;  // 0 holds 0; 1..69 are "%02d.wav"
     static constexpr int kMenuLayers = 5;
     static constexpr const char* kSaveFile = "Velko.dat";
 
-    // The three must outlive the object.
-    Velko(InputBackend& inputBackend, QivApi& qiv, SceneFactory& scenes);
+    // The four must outlive the object; files is where the scenes' loaders read the archive.
+    Velko(InputBackend& inputBackend, QivApi& qiv, SceneFactory& scenes, IFileSource& files);
     ~Velko() override;
 
     // The configuration has been read already. Throws GameError; shutdown copes with any step.
@@ -43,6 +47,9 @@ public:
     void render() override;
     void onActivate() override;
     void onDeactivate() override;
+
+    // The frame's digest: the scene change in progress and the current scene's own state.
+    void hashState(StateHash& hash) const override;
 
     // SceneHost
     void changeScene(int sceneId, bool showWipe) override;
@@ -65,28 +72,38 @@ public:
     void setHintAlpha(int line, int alpha) override;
     void updateHintTexts() override;
     bool updateQiv() override;
+    IFileSource& files() override { return files_; }
+    void loadTexture(const char* name, std::unique_ptr<Texture>& out) override;
+    void createTexture(int width, int height, std::unique_ptr<Texture>& out) override;
+    PlayState& playState() override { return play; }
+    bool saveNow() override;
+    const ObjectTypeTable& objectTypeTable() const override { return objectTypes; }
+    Random& sceneryRandomSource() override { return sceneryRandom; }
+    const GameConfig& settings() const override { return config; }
+    double frameRate() const override { return fps(); }
+    int menuLayer(int index) const override { return menuLayers[static_cast<size_t>(index)]; }
 
-    // A texture of the image file's size rounded up to powers of two. Throws GameError.
-    void loadTexture(const char* name, std::unique_ptr<Texture>& out);
-    // An empty texture. Throws GameError.
-    void createTexture(int width, int height, std::unique_ptr<Texture>& out);
     TextureFormat textureFormat() const;
 
     const SceneChange* wipe() const { return sceneChange.get(); }
     bool loadPending() const { return static_cast<bool>(pendingTask); }
     int requestedScene() const { return requestedSceneId; }
     int soundHandle(int index) const { return sounds[static_cast<size_t>(index)]; }
-    int menuLayer(int index) const { return menuLayers[static_cast<size_t>(index)]; }
 
     GameConfig config;
-    std::array<ObjectTypeRecord, kObjectTypeCount> objectTypes{};
-    ProgressRecord progress;
-    ScoreTables scoreTables;
-    ReplayHeaders replayHeaders;
-    int versusCpu = 0;    // 0 a second player, 1 the computer
-    int replaySlot = -1;  // -1 live play, else the replay's slot
-    PlayRecord currentRecord;
+    ObjectTypeTable objectTypes{};
+    // The save and replay data live in the play state the scenes reach; these name its parts.
+    PlayState play;
+    ProgressRecord& progress = play.progress;
+    ScoreTables& scoreTables = play.scoreTables;
+    ReplayHeaders& replayHeaders = play.replayHeaders;
+    int& versusCpu = play.versusCpu;    // 0 a second player, 1 the computer
+    int& replaySlot = play.replaySlot;  // -1 live play, else the replay's slot
+    PlayRecord& currentRecord = play.currentRecord;
     Random sceneryRandom;
+    // The standard generator, seeded from the time at start-up, for what may differ between
+    // runs (the menus); play and replays never draw from it.
+    std::minstd_rand standardRandom;
 
 protected:
     // No window-mode switch while the worker builds a scene.
@@ -119,6 +136,7 @@ private:
 
     InputSystem input_;
     QivApi& qiv;
+    IFileSource& files_;
     SceneFactory& sceneFactory;
     std::array<std::unique_ptr<Texture>, kSharedTextureCount> sharedTextures;
     std::unique_ptr<uint8_t[]> fileBuffer_;

@@ -47,7 +47,7 @@ void TileScroller::loadColorMap(const char* name, const uint8_t* data, size_t si
     scale_ = scale;
     cell_ = Vec3{scale.x / 10, scale.y / 256, scale.z / 10};
     // The spawn test divides by the row spacing's integer part.
-    if (static_cast<int>(cell_.x) < 1) throw GameError("TileScroller: row spacing below 1");
+    if (static_cast<int>(cell_.x) < 1) throw GameError("TileScrollerの列間隔が1未満です。");
 }
 
 void TileScroller::reset(const Vec3& camera) {

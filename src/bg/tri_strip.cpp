@@ -5,7 +5,7 @@
 
 void TriStrip::allocate(int n) {
     // build divides by the row count
-    if (n < 1) throw GameError("TriStrip: %d rows", n);
+    if (n < 1) throw GameError("TriStripの段数%dが不正です。", n);
     count_ = 2 * n;
     vertices_ = std::make_unique<Vertex3D[]>(static_cast<size_t>(count_) + 2);
 }

@@ -16,7 +16,7 @@ constexpr Color kWaterColor{128, 160, 160, 200};
 
 void WaterMesh::create(RenderDevice& device, int cols, int rows, const Vec3& size) {
     if (cols < 2 || rows < 2 || static_cast<long long>(cols) * rows > 65536) {
-        throw GameError("WaterMesh: grid %d x %d", cols, rows);
+        throw GameError("WaterMeshの格子%d×%dが不正です。", cols, rows);
     }
     cols_ = cols;
     rows_ = rows;
@@ -26,7 +26,7 @@ void WaterMesh::create(RenderDevice& device, int cols, int rows, const Vec3& siz
     vertexBuffer_ = device.createVertexBuffer(static_cast<size_t>(vertexCount_) * sizeof(Vertex3D));
     indexBuffer_ = device.createIndexBuffer(static_cast<size_t>(indexCount_));
     // The stage cannot be drawn without its water: fail the set-up as a missing texture does.
-    if (!vertexBuffer_ || !indexBuffer_) throw GameError("WaterMesh: no device buffer");
+    if (!vertexBuffer_ || !indexBuffer_) throw GameError("WaterMeshのバッファ作成に失敗しました。");
     snapshot_ = std::make_unique<Vec3[]>(static_cast<size_t>(vertexCount_));
     velocities_ = std::make_unique<Vec3[]>(static_cast<size_t>(vertexCount_));
     frame_ = std::make_unique<Vertex3D[]>(static_cast<size_t>(vertexCount_));

@@ -7,9 +7,8 @@ namespace {
 
 constexpr int kFontTexture = 512;
 constexpr int kGridColumns = 32;
-
-// One buffer for every text: texts are formatted by one thread at a time.
-char textBuffer[256];
+// The longest text formatted; anything longer is cut.
+constexpr int kTextBuffer = 256;
 
 }  // namespace
 
@@ -52,6 +51,8 @@ void SpriteText::setGlyph(int i, int c) {
 }
 
 void SpriteText::printf(const char* format, ...) {
+    // on the stack: texts may be formatted on the worker and the main thread at once
+    char textBuffer[kTextBuffer];
     va_list args;
     va_start(args, format);
     int n = std::vsnprintf(textBuffer, sizeof textBuffer, format, args);

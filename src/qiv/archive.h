@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/file_source.h"
+
 namespace qiv {
 
-class Archive {
+class Archive final : public IFileSource {
 public:
     Archive() = default;
     ~Archive();
@@ -26,6 +28,7 @@ public:
     int readInto(void* buffer, int64_t capacity, const char* name) const;
     // The whole file; false when it is missing or cannot be read.
     bool readAll(const char* name, std::vector<uint8_t>& out) const;
+    bool load(const char* name, std::vector<uint8_t>& out) override { return readAll(name, out); }
 
 private:
     std::string mountedPath;

@@ -1,6 +1,7 @@
 #include "qiv/entry_table.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qiv {
 
@@ -94,12 +95,14 @@ int EntryTable::effectiveAlpha(int handle) const {
 }
 
 void EntryTable::absolutePos(int handle, int& ax, int& ay) const {
-    ax = 0;
-    ay = 0;
+    // positions come from layouts and the game: summed wide, then held to the int range
+    int64_t x = 0, y = 0;
     for (const Entry* e = get(handle); e; e = get(e->parent)) {
-        ax += e->x;
-        ay += e->y;
+        x += e->x;
+        y += e->y;
     }
+    ax = static_cast<int>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
+    ay = static_cast<int>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX));
 }
 
 std::u32string decodeUtf8(std::string_view s) {

@@ -8,16 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/image.h"
+
 namespace qiv {
 
 enum class EntryKind : uint8_t { Int, Str, Music, Sound, Group, Rect, Image, Text };
 
 // Straight 8-bit pixels, memory order blue, green, red, alpha (0xAARRGGBB as a word).
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-};
+using Picture = ::Image;
 
 struct Entry {
     EntryKind kind = EntryKind::Int;
@@ -78,7 +76,8 @@ public:
     // Handles in declaration order; parents always come before their children.
     int size() const { return static_cast<int>(entries.size()); }
 
-    // Visibility, alpha and position after every parent's.
+    // Visibility, alpha and position after every parent's; a position beyond the int range
+    // stops at its end.
     bool effectiveVisible(int handle) const;
     int effectiveAlpha(int handle) const;
     void absolutePos(int handle, int& ax, int& ay) const;

@@ -15,7 +15,10 @@ struct Token {
 
 class LineReader {
 public:
-    explicit LineReader(std::string_view s) : src(s) {}
+    // A byte-order mark that an editor put in front of the first line is no part of it.
+    explicit LineReader(std::string_view s) : src(s) {
+        if (src.substr(0, 3) == "\xEF\xBB\xBF") src.remove_prefix(3);
+    }
 
     // Splits the next non-empty line into tokens; false at the end of the source.
     bool next(std::vector<Token>& tokens, std::string& error) {

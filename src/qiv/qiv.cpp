@@ -7,12 +7,14 @@
 #include <memory>
 #include <mutex>
 
+#include "core/file_source.h"
+#include "platform/render/png_codec.h"
 #include "qiv/archive.h"
 #include "qiv/device_canvas.h"
+#include "qiv/engine.h"
 #include "qiv/entry_table.h"
 #include "qiv/layout_parser.h"
 #include "qiv/layout_player.h"
-#include "qiv/png_image.h"
 #include "qiv/qiv_status.h"
 #include "qiv/sound_bank.h"
 #include "qiv/text_raster.h"
@@ -23,8 +25,12 @@ using namespace qiv;
 
 constexpr const char* kGlobalFile = "global.lay";
 constexpr const char* kMusicHandle = "BGM";
+// far beyond any picture of ours; a header asking for more is refused before any allocation
+constexpr int kMaxPictureSide = 4096;
 
-class Engine final : public MusicPort {
+}  // namespace
+
+class qiv::LoadedEngine final : public MusicPort {
 public:
     Archive archive;
     EntryTable table;
@@ -47,8 +53,12 @@ public:
 
     void loadMusic(Entry& e, const char* name) {
         std::vector<uint8_t> bytes;
-        if (!archive.readAll(name, bytes)) note(std::string("missing music ") + name);
-        sounds.loadMusic(e.slot, std::move(bytes));
+        const bool found = archive.readAll(name, bytes);
+        if (!found) note(std::string("missing music ") + name);
+        // without a device nothing decodes; that was said when the engine started
+        if (!sounds.loadMusic(e.slot, std::move(bytes)) && found && sounds.deviceOpen()) {
+            note(std::string("cannot decode the music ") + name);
+        }
     }
 
     void note(std::string what) {
@@ -70,23 +80,16 @@ public:
     std::string lastError;
 };
 
-// One lock for every call: the worker may call in while the main thread draws.
-std::mutex engineMutex;
-std::unique_ptr<Engine> engine;
+namespace {
 
-Entry* entryOf(int handle) { return engine ? engine->table.get(handle) : nullptr; }
-
-Entry* objectOf(int handle) {
-    Entry* e = entryOf(handle);
-    return e && e->isObject() ? e : nullptr;
-}
+using Engine = qiv::LoadedEngine;
 
 bool isFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string archivePath(const char* name) {
+std::string findArchive(const char* name) {
     std::string path = name ? name : "";
     const char* dir = std::getenv("VELKO_DATA_DIR");
     if (!path.empty() && path[0] != '/' && dir && *dir) {
@@ -102,7 +105,9 @@ uint32_t textureColor(const Entry& e, int alpha) {
     return (static_cast<uint32_t>(alpha) << 24) | rgb;
 }
 
-void Engine::drawObject(int h) {
+}  // namespace
+
+void qiv::LoadedEngine::drawObject(int h) {
     Entry& e = *table.get(h);
     if (e.kind == EntryKind::Group || !table.effectiveVisible(h)) return;
     const int alpha = table.effectiveAlpha(h);
@@ -145,6 +150,8 @@ void Engine::drawObject(int h) {
     canvas->drawQuad(e.texture, q);
 }
 
+namespace {
+
 bool loadContent(Engine& en, std::string& why) {
     std::vector<uint8_t> bytes;
     if (!en.archive.readAll(kGlobalFile, bytes)) {
@@ -170,7 +177,8 @@ bool loadContent(Engine& en, std::string& why) {
         Entry& e = *en.table.get(h);
         if (e.kind == EntryKind::Music) e.slot = en.sounds.createMusic();
         if (e.kind != EntryKind::Image) continue;
-        if (!en.archive.readAll(e.file.c_str(), bytes) || !decodePng(bytes, e.picture)) {
+        if (!en.archive.readAll(e.file.c_str(), bytes) ||
+            decodePng(bytes.data(), bytes.size(), e.picture, kMaxPictureSide) != RenderResult::ok) {
             why = "cannot read the picture " + e.file;
             return false;
         }
@@ -182,14 +190,12 @@ bool loadContent(Engine& en, std::string& why) {
 
 }  // namespace
 
-namespace {
-
-bool initEngine(std::unique_ptr<QivCanvas> owned, QivCanvas* canvas, const char* archive) {
+bool QivEngine::start(std::unique_ptr<QivCanvas> owned, QivCanvas* canvas, const char* archive) {
     std::lock_guard lock(engineMutex);
     if (engine) return false;  // once per session
     auto en = std::make_unique<Engine>();
     en->ownedCanvas = std::move(owned);
-    const std::string path = archivePath(archive);
+    const std::string path = findArchive(archive);
     std::string why;
     if (!en->archive.open(path))
         why = "cannot open the archive " + path;
@@ -198,44 +204,56 @@ bool initEngine(std::unique_ptr<QivCanvas> owned, QivCanvas* canvas, const char*
     if (why.empty() && loadContent(*en, why)) {
         en->canvas = canvas;
         engine = std::move(en);
+        startError.clear();
         return true;
     }
     std::fprintf(stderr, "qiv: %s\n", why.c_str());
+    startError = why;
     return false;
 }
 
-}  // namespace
-
-bool qivInit(void* /*window*/, RenderDevice* device, int /*flags*/, const char* archive) {
-    if (!device) return initEngine(nullptr, nullptr, archive);
+bool QivEngine::init(void* /*window*/, RenderDevice* device, int /*flags*/, const char* archive) {
+    if (!device) return start(nullptr, nullptr, archive);
     auto canvas = std::make_unique<DeviceCanvas>(*device);
     QivCanvas* raw = canvas.get();
-    return initEngine(std::move(canvas), raw, archive);
+    return start(std::move(canvas), raw, archive);
 }
 
-bool qivInitCanvas(QivCanvas* canvas, const char* archive) {
-    return initEngine(nullptr, canvas, archive);
+// Like the program-wide engine at exit: the textures die with their device, not one by one.
+QivEngine::~QivEngine() = default;
+
+qiv::Entry* QivEngine::entryOf(int handle) { return engine ? engine->table.get(handle) : nullptr; }
+
+qiv::Entry* QivEngine::objectOf(int handle) {
+    Entry* e = entryOf(handle);
+    return e && e->isObject() ? e : nullptr;
 }
 
-void qivUninit() {
+std::string qivArchivePath(const char* archive) { return findArchive(archive); }
+
+bool QivEngine::initCanvas(QivCanvas* canvas, const char* archive) {
+    return start(nullptr, canvas, archive);
+}
+
+void QivEngine::uninit() {
     std::lock_guard lock(engineMutex);
     if (!engine) return;
     engine->releaseTextures();
     engine.reset();
 }
 
-void qivReset() {
+void QivEngine::reset() {
     std::lock_guard lock(engineMutex);
     if (engine) engine->releaseTextures();
 }
 
-void qivRestore() {
+void QivEngine::restore() {
     std::lock_guard lock(engineMutex);
     if (!engine) return;
     for (int h = 1; h < engine->table.size(); ++h) engine->table.get(h)->dirty = true;
 }
 
-void qivChange(const char* name) {
+void QivEngine::change(const char* name) {
     std::lock_guard lock(engineMutex);
     if (!engine || !name) return;
     Layout layout;
@@ -255,15 +273,16 @@ void qivChange(const char* name) {
         return;
     }
     engine->player.start(std::move(layout));
+    engine->lastError.clear();
 }
 
-bool qivUpdate(const QivInput* input) {
+bool QivEngine::update(const QivInput* input) {
     std::lock_guard lock(engineMutex);
     if (!engine) return false;
     return engine->player.update(input ? input->words : nullptr, engine->table, *engine);
 }
 
-void qivDraw() {
+void QivEngine::draw() {
     std::lock_guard lock(engineMutex);
     if (!engine || !engine->canvas) return;
     engine->canvas->beginLayers();
@@ -273,45 +292,45 @@ void qivDraw() {
     engine->canvas->endLayers();
 }
 
-int qivGetVar(const char* name) {
+int QivEngine::getVar(const char* name) {
     std::lock_guard lock(engineMutex);
     return engine && name ? engine->table.find(name) : 0;
 }
 
-int qivGetInt(int handle) {
+int QivEngine::getInt(int handle) {
     std::lock_guard lock(engineMutex);
     const Entry* e = entryOf(handle);
     return e && e->kind == EntryKind::Int ? e->value : 0;
 }
 
-void qivSetInt(int handle, int value) {
+void QivEngine::setInt(int handle, int value) {
     std::lock_guard lock(engineMutex);
     Entry* e = entryOf(handle);
     if (e && e->kind == EntryKind::Int) e->value = value;
 }
 
-void qivSetStr(int handle, const char* text) {
+void QivEngine::setStr(int handle, const char* text) {
     std::lock_guard lock(engineMutex);
     Entry* e = entryOf(handle);
     if (e && e->kind == EntryKind::Str) e->str = text ? text : "";
 }
 
-void qivSetVisible(int handle, bool visible) {
+void QivEngine::setVisible(int handle, bool visible) {
     std::lock_guard lock(engineMutex);
     if (Entry* e = objectOf(handle)) e->visible = visible;
 }
 
-bool qivGetVisible(int handle) {
+bool QivEngine::getVisible(int handle) {
     std::lock_guard lock(engineMutex);
     return objectOf(handle) && engine->table.effectiveVisible(handle);
 }
 
-void qivSetAlpha(int handle, int alpha) {
+void QivEngine::setAlpha(int handle, int alpha) {
     std::lock_guard lock(engineMutex);
     if (Entry* e = objectOf(handle)) e->setAlpha(alpha);
 }
 
-void qivSetPos(int handle, int x, int y) {
+void QivEngine::setPos(int handle, int x, int y) {
     std::lock_guard lock(engineMutex);
     if (Entry* e = objectOf(handle)) {
         e->x = x;
@@ -319,54 +338,72 @@ void qivSetPos(int handle, int x, int y) {
     }
 }
 
-int qivGetPosX(int handle) {
+int QivEngine::getPosX(int handle) {
     std::lock_guard lock(engineMutex);
     const Entry* e = objectOf(handle);
     return e ? e->x : 0;
 }
 
-int qivGetPosY(int handle) {
+int QivEngine::getPosY(int handle) {
     std::lock_guard lock(engineMutex);
     const Entry* e = objectOf(handle);
     return e ? e->y : 0;
 }
 
-uint32_t qivGetColor(int handle) {
+uint32_t QivEngine::getColor(int handle) {
     std::lock_guard lock(engineMutex);
     const Entry* e = objectOf(handle);
     if (!e) return 0;
     return (static_cast<uint32_t>(engine->table.effectiveAlpha(handle)) << 24) | e->rgb;
 }
 
-bool qivIsWritingText(int handle) {
+bool QivEngine::isWritingText(int handle) {
     std::lock_guard lock(engineMutex);
     const Entry* e = entryOf(handle);
     return e && e->isWriting();
 }
 
-void qivClearText(int handle) {
+void QivEngine::clearText(int handle) {
     std::lock_guard lock(engineMutex);
     Entry* e = entryOf(handle);
     if (e && e->kind == EntryKind::Text) e->clearText();
 }
 
-void qivPutText(int handle, const char* text) {
+void QivEngine::putText(int handle, const char* text) {
     std::lock_guard lock(engineMutex);
     Entry* e = entryOf(handle);
     if (e && e->kind == EntryKind::Text && text) e->appendText(text);
 }
 
-void qivUpdateObject(int handle) {
+void QivEngine::updateObject(int handle) {
     std::lock_guard lock(engineMutex);
     if (Entry* e = objectOf(handle)) e->tick();
 }
 
-int qivLoadFile(void* buffer, int capacity, const char* name) {
+int QivEngine::loadFile(void* buffer, int capacity, const char* name) {
     std::lock_guard lock(engineMutex);
     return engine ? engine->archive.readInto(buffer, capacity, name) : 0;
 }
 
-int qivCreateSound(const char* name) {
+class QivEngine::Files final : public IFileSource {
+public:
+    explicit Files(QivEngine& owner) : owner_(owner) {}
+    bool load(const char* name, std::vector<uint8_t>& out) override {
+        std::lock_guard lock(owner_.engineMutex);
+        if (!owner_.engine) {
+            out.clear();
+            return false;
+        }
+        return owner_.engine->archive.readAll(name, out);
+    }
+
+private:
+    QivEngine& owner_;
+};
+
+QivEngine::QivEngine() : files_(std::make_unique<Files>(*this)) {}
+
+int QivEngine::createSound(const char* name) {
     std::lock_guard lock(engineMutex);
     if (!engine || !name) return 0;
     std::vector<uint8_t> bytes;
@@ -377,53 +414,95 @@ int qivCreateSound(const char* name) {
     return engine->table.add(std::move(e));
 }
 
-namespace {
-
-Entry* soundOf(int handle) {
+qiv::Entry* QivEngine::soundOf(int handle) {
     Entry* e = entryOf(handle);
     return e && (e->kind == EntryKind::Sound || e->kind == EntryKind::Music) ? e : nullptr;
 }
 
-}  // namespace
-
-void qivLoad(int handle, const char* name) {
+void QivEngine::load(int handle, const char* name) {
     std::lock_guard lock(engineMutex);
     Entry* e = soundOf(handle);
     if (e && e->kind == EntryKind::Music && name) engine->loadMusic(*e, name);
 }
 
-void qivPlay(int handle) {
+void QivEngine::play(int handle) {
     std::lock_guard lock(engineMutex);
     if (Entry* e = soundOf(handle)) engine->sounds.play(e->slot);
 }
 
-void qivStop(int handle) {
+void QivEngine::stop(int handle) {
     std::lock_guard lock(engineMutex);
     if (Entry* e = soundOf(handle)) engine->sounds.stop(e->slot);
 }
 
-void qivSetPan(int handle, int pan) {
+void QivEngine::setPan(int handle, int pan) {
     std::lock_guard lock(engineMutex);
     if (Entry* e = soundOf(handle)) engine->sounds.setPan(e->slot, pan);
 }
 
-void qivSetVolume(int handle, int volume) {
+void QivEngine::setVolume(int handle, int volume) {
     std::lock_guard lock(engineMutex);
     if (Entry* e = soundOf(handle)) engine->sounds.setVolume(e->slot, volume);
 }
 
-std::string qivLastError() {
+std::string QivEngine::lastError() {
     std::lock_guard lock(engineMutex);
-    return engine ? engine->lastError : std::string();
+    return engine ? engine->lastError : startError;
 }
 
-qiv::SoundInfo qivSoundInfo(int handle) {
+qiv::SoundInfo QivEngine::soundInfo(int handle) {
     std::lock_guard lock(engineMutex);
     const Entry* e = soundOf(handle);
     return e ? engine->sounds.info(e->slot) : qiv::SoundInfo{};
 }
 
-bool qivAudioOpen() {
+bool QivEngine::audioOpen() {
     std::lock_guard lock(engineMutex);
     return engine && engine->sounds.deviceOpen();
 }
+
+QivEngine& qivDefaultEngine() {
+    static QivEngine engine;
+    return engine;
+}
+
+bool qivInit(void* window, RenderDevice* device, int flags, const char* archive) {
+    return qivDefaultEngine().init(window, device, flags, archive);
+}
+bool qivInitCanvas(QivCanvas* canvas, const char* archive) {
+    return qivDefaultEngine().initCanvas(canvas, archive);
+}
+void qivUninit() { qivDefaultEngine().uninit(); }
+void qivReset() { qivDefaultEngine().reset(); }
+void qivRestore() { qivDefaultEngine().restore(); }
+void qivChange(const char* name) { qivDefaultEngine().change(name); }
+bool qivUpdate(const QivInput* input) { return qivDefaultEngine().update(input); }
+void qivDraw() { qivDefaultEngine().draw(); }
+int qivGetVar(const char* name) { return qivDefaultEngine().getVar(name); }
+int qivGetInt(int handle) { return qivDefaultEngine().getInt(handle); }
+void qivSetInt(int handle, int value) { qivDefaultEngine().setInt(handle, value); }
+void qivSetStr(int handle, const char* text) { qivDefaultEngine().setStr(handle, text); }
+void qivSetVisible(int handle, bool visible) { qivDefaultEngine().setVisible(handle, visible); }
+bool qivGetVisible(int handle) { return qivDefaultEngine().getVisible(handle); }
+void qivSetAlpha(int handle, int alpha) { qivDefaultEngine().setAlpha(handle, alpha); }
+void qivSetPos(int handle, int x, int y) { qivDefaultEngine().setPos(handle, x, y); }
+int qivGetPosX(int handle) { return qivDefaultEngine().getPosX(handle); }
+int qivGetPosY(int handle) { return qivDefaultEngine().getPosY(handle); }
+uint32_t qivGetColor(int handle) { return qivDefaultEngine().getColor(handle); }
+bool qivIsWritingText(int handle) { return qivDefaultEngine().isWritingText(handle); }
+void qivClearText(int handle) { qivDefaultEngine().clearText(handle); }
+void qivPutText(int handle, const char* text) { qivDefaultEngine().putText(handle, text); }
+void qivUpdateObject(int handle) { qivDefaultEngine().updateObject(handle); }
+int qivLoadFile(void* buffer, int capacity, const char* name) {
+    return qivDefaultEngine().loadFile(buffer, capacity, name);
+}
+IFileSource& qivFileSource() { return qivDefaultEngine().files(); }
+int qivCreateSound(const char* name) { return qivDefaultEngine().createSound(name); }
+void qivLoad(int handle, const char* name) { qivDefaultEngine().load(handle, name); }
+void qivPlay(int handle) { qivDefaultEngine().play(handle); }
+void qivStop(int handle) { qivDefaultEngine().stop(handle); }
+void qivSetPan(int handle, int pan) { qivDefaultEngine().setPan(handle, pan); }
+void qivSetVolume(int handle, int volume) { qivDefaultEngine().setVolume(handle, volume); }
+std::string qivLastError() { return qivDefaultEngine().lastError(); }
+qiv::SoundInfo qivSoundInfo(int handle) { return qivDefaultEngine().soundInfo(handle); }
+bool qivAudioOpen() { return qivDefaultEngine().audioOpen(); }

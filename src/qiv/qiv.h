@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "qiv/qiv_canvas.h"
 
+class IFileSource;
 class RenderDevice;
 
 // Word 0 advance (1P SHOT down), word 2 skip (1P BOMB down), the rest 0.
@@ -19,6 +21,8 @@ struct QivInput {
 // name is looked up in VELKO_DATA_DIR when that is set and holds it, else in the working folder.
 // The layers are drawn on device (none: nothing is drawn); window and flags are not used.
 bool qivInit(void* window, RenderDevice* device, int flags, const char* archive);
+// Where qivInit looks for the archive of that name.
+std::string qivArchivePath(const char* archive);
 // The same on a canvas of the caller's (tools and tests draw into memory); it must outlive
 // the engine, up to qivUninit.
 bool qivInitCanvas(QivCanvas* canvas, const char* archive);
@@ -57,6 +61,9 @@ void qivUpdateObject(int handle);
 // Copies the whole archive file into buffer; the byte count, or 0 for a missing file or one
 // larger than capacity (nothing is written past capacity).
 int qivLoadFile(void* buffer, int capacity, const char* name);
+// The engine's archive as a file source for loaders (backgrounds, the field); every load goes
+// through the engine's lock and fails while no engine is up. It lives as long as the program.
+IFileSource& qivFileSource();
 
 // A sound effect from an archive WAV file; a missing file gives a silent handle.
 int qivCreateSound(const char* name);

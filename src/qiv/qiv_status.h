@@ -5,7 +5,8 @@
 
 #include "qiv/sound_bank.h"
 
-// The last problem met (a broken layout, a missing file at start-up); empty when none.
+// The last problem met (a broken layout, a missing file, music that does not decode, or why
+// the engine did not start); emptied when a layout starts well.
 std::string qivLastError();
 // The bookkeeping of a sound or music handle.
 qiv::SoundInfo qivSoundInfo(int handle);

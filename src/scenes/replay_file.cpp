@@ -1,12 +1,13 @@
 #include "scenes/replay_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 
-#include <sys/stat.h>
-
 #include "core/atomic_file.h"
 #include "core/my_file.h"
+#include "input/player_input.h"
 
 namespace {
 
@@ -33,7 +34,10 @@ void readReplayHeaders(const std::string& folder, ReplayHeaders* headers) {
         MyFile f;
         if (!f.open(path.c_str(), "rb") || !verifyHead(f)) continue;
         uint8_t bytes[PlayRecord::kSize];
-        if (f.read(bytes, PlayRecord::kSize) == PlayRecord::kSize) h = PlayRecord::decode(bytes);
+        if (f.read(bytes, PlayRecord::kSize) != PlayRecord::kSize) continue;
+        const PlayRecord r = PlayRecord::decode(bytes);
+        // a checksum only says the bytes are as written, not that a game wrote them
+        if (r.isValidHeader()) h = r;
     }
 }
 
@@ -70,11 +74,30 @@ bool saveReplay(const std::string& folder, const std::string& tempPath, int slot
     return true;
 }
 
-bool openReplay(MyFile* f, const std::string& folder, int slot) {
-    if (slot < 0 || slot >= kReplaySlots) return false;
-    if (!f->open(replayPath(folder, slot).c_str(), "rb")) return false;
-    f->setKey(kReplayKey);
-    return true;
+ReplayOpen openReplay(MyFile* f, const std::string& folder, int slot, PlayRecord* header) {
+    f->close();
+    if (slot < 0 || slot >= kReplaySlots) return ReplayOpen::Missing;
+    const std::string path = replayPath(folder, slot);
+    const long size = fileSize(path.c_str());
+    if (size < 0 || !f->open(path.c_str(), "rb")) return ReplayOpen::Missing;
+    ReplayOpen result = ReplayOpen::Ok;
+    uint8_t bytes[PlayRecord::kSize];
+    if (size < kReplayMinSize || !verifyHead(*f) ||
+        f->read(bytes, PlayRecord::kSize) != PlayRecord::kSize) {
+        result = ReplayOpen::Damaged;
+    } else {
+        *header = PlayRecord::decode(bytes);
+        if (!header->isValidHeader()) result = ReplayOpen::BadHeader;
+        for (int s = 0; s < 8 && result == ReplayOpen::Ok; ++s) {
+            const long offset = f->readInt();
+            // kReplayHead marks a stage without a block
+            if (offset != kReplayHead && (offset < kReplayMinSize || offset + 4 > size)) {
+                result = ReplayOpen::Damaged;
+            }
+        }
+    }
+    if (result != ReplayOpen::Ok) f->close();
+    return result;
 }
 
 bool seekReplayStage(MyFile* f, int stage) {
@@ -85,6 +108,17 @@ bool seekReplayStage(MyFile* f, int stage) {
     const long offset = f->readInt();
     if (offset < kReplayMinSize || offset + 4 > size) return false;
     return f->seek(offset, SEEK_SET);
+}
+
+bool loadReplayStage(MyFile* f, int stage, PlayerInput* first, PlayerInput* second) {
+    bool ok = seekReplayStage(f, stage) && first->load(*f);
+    if (ok && second) ok = second->load(*f);
+    if (!ok) {
+        // half a stage would replay one side against the other's silence: both stay empty
+        first->reset(first->currentMode());
+        if (second) second->reset(second->currentMode());
+    }
+    return ok;
 }
 
 bool startRunningRecord(MyFile* f, const std::string& path) {

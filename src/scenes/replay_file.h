@@ -8,9 +8,10 @@
 #include <array>
 #include <string>
 
-#include "scenes/play_record.h"
+#include "core/play_record.h"
 
 class MyFile;
+class PlayerInput;
 
 inline constexpr int kReplaySlots = 50;
 inline constexpr int kReplayKey = 1;
@@ -23,7 +24,8 @@ using ReplayHeaders = std::array<PlayRecord, kReplaySlots>;
 // "<folder>/replay/NN.rpy" for slot 0..49
 std::string replayPath(const std::string& folder, int slot);
 
-// A missing, short or damaged file is an empty slot (stage 0).
+// A missing, short or damaged file, or one whose header fails PlayRecord::isValidHeader, is an
+// empty slot (stage 0).
 void readReplayHeaders(const std::string& folder, ReplayHeaders* headers);
 
 // Copies temp.dat behind the record's head into the slot. The header in memory changes only
@@ -31,11 +33,25 @@ void readReplayHeaders(const std::string& folder, ReplayHeaders* headers);
 bool saveReplay(const std::string& folder, const std::string& tempPath, int slot,
                 const PlayRecord& record, ReplayHeaders* headers);
 
-// Opens a replay for playback with key row 1 selected.
-bool openReplay(MyFile* f, const std::string& folder, int slot);
+enum class ReplayOpen {
+    Ok,
+    Missing,    // no such slot or file (removed since start-up, or never written)
+    Damaged,    // too short, wrong magic or checksum, or a stage offset outside the file
+    BadHeader,  // the header fails PlayRecord::isValidHeader
+};
+
+// Opens a replay for playback, checking the file again: it may have changed since start-up.
+// On Ok the file is open with key row 1 selected and header holds the file's header; on any
+// other result the file is closed and the game goes back to the title.
+ReplayOpen openReplay(MyFile* f, const std::string& folder, int slot, PlayRecord* header);
 // Moves to the block of stage 1..8; false when the stage has no block or its offset lies
 // outside the file.
 bool seekReplayStage(MyFile* f, int stage);
+// Loads stage 1..8's input records, side 0's into first and, in versus, side 1's into second
+// (null otherwise); the inputs keep their modes (set them to replayed first). False when the
+// offset or a length does not fit the file: both records are then empty and the replay ends
+// at once.
+bool loadReplayStage(MyFile* f, int stage, PlayerInput* first, PlayerInput* second);
 
 // The running record of a live game: "wb+" and eight zero offsets.
 bool startRunningRecord(MyFile* f, const std::string& path);

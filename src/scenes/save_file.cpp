@@ -28,6 +28,15 @@ int64_t defaultStamp() {
     return static_cast<int64_t>(std::mktime(&t));
 }
 
+// The first of "<path>.bad", ".bad2" .. ".bad9" that is free; the last when all are taken.
+std::string badName(const std::string& path) {
+    std::string name = path + ".bad";
+    for (int n = 2; n <= 9 && fileSize(name.c_str()) >= 0; ++n) {
+        name = path + ".bad" + std::to_string(n);
+    }
+    return name;
+}
+
 }  // namespace
 
 SaveData defaultSaveData() {
@@ -45,7 +54,7 @@ SaveData defaultSaveData() {
     return d;
 }
 
-SaveRead readSaveFile(const std::string& path, SaveData* out) {
+SaveRead readSaveFile(const std::string& path, SaveData* out, std::string* keptAs) {
     *out = defaultSaveData();
     const long size = fileSize(path.c_str());
     if (size < 0) return SaveRead::Missing;
@@ -57,10 +66,12 @@ SaveRead readSaveFile(const std::string& path, SaveData* out) {
         sound = f.read(body, kBodySize) == kBodySize;
         if (sound) {
             out->progress = ProgressRecord::decode(body);
+            out->progress.clampCounts();
             const uint8_t* p = body + ProgressRecord::kSize;
             for (auto& table : out->scoreTables) {
                 for (auto& e : table) {
                     e = PlayRecord::decode(p);
+                    e.clampScoreEntry();
                     p += PlayRecord::kSize;
                 }
             }
@@ -68,7 +79,17 @@ SaveRead readSaveFile(const std::string& path, SaveData* out) {
         }
     }
     f.close();
-    std::rename(path.c_str(), (path + ".bad").c_str());
+    const std::string bad = badName(path);
+    const bool replacing = fileSize(bad.c_str()) >= 0;
+    if (std::rename(path.c_str(), bad.c_str()) == 0) {
+        std::fprintf(stderr, "%sの読み込みに失敗しました。%sに残しました。%s\n", path.c_str(),
+                     bad.c_str(), replacing ? "(古い控えを置き換えました)" : "");
+        if (keptAs) *keptAs = bad;
+    } else {
+        std::fprintf(stderr, "%sの読み込みに失敗しました。控えを作れませんでした。\n",
+                     path.c_str());
+        if (keptAs) keptAs->clear();
+    }
     return SaveRead::Damaged;
 }
 

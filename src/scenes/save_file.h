@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scenes/play_record.h"
+#include "core/play_record.h"
 
 struct SaveData {
     ProgressRecord progress;
@@ -20,7 +20,9 @@ SaveData defaultSaveData();
 enum class SaveRead { Loaded, Missing, Damaged };
 
 // Never fails: anything but a sound file gives the defaults. A damaged file is first moved
-// aside to "<path>.bad", so nothing the player had is lost silently.
-SaveRead readSaveFile(const std::string& path, SaveData* out);
+// aside to "<path>.bad" (or ".bad2" .. ".bad9" while an older one is kept there), so nothing
+// the player had is lost silently; where it went is said on stderr and in keptAs. A sound
+// file's counts, stages and score entries are brought into range before use.
+SaveRead readSaveFile(const std::string& path, SaveData* out, std::string* keptAs = nullptr);
 // Written beside the old file and renamed over it once checked; false leaves the old file.
 bool writeSaveFile(const std::string& path, const SaveData& data);

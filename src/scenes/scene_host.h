@@ -1,15 +1,27 @@
-// What the scenes reach of the application object: the scene change, the shared textures and
-// their loaders, the players' input, sounds and music, and the two hint lines.
+// What the scenes, the play fields and the backgrounds reach of the application object: the
+// scene change, the shared textures and their loaders, the archive's files, the players' input,
+// sounds and music, the two hint lines, the play state and save, the object types, the
+// scenery's random source, the settings, the frame rate and the menu layers. Tests fake it
+// (tests/support/fake_scene_host.h).
 #pragma once
 
+#include <array>
 #include <functional>
+#include <memory>
 
 #include "core/geometry.h"
+#include "core/random.h"
+#include "field/object_type.h"
+#include "scenes/game_config.h"
+#include "scenes/play_state.h"
 
+class IFileSource;
 class InputSystem;
 class RenderDevice;
 class Scene;
 class Texture;
+
+using ObjectTypeTable = std::array<ObjectTypeRecord, kObjectTypeCount>;
 
 // The five textures every scene shares, by their slot.
 enum SharedTexture : int {
@@ -60,4 +72,26 @@ public:
     virtual void updateHintTexts() = 0;
     // One engine frame with 1P's SHOT as advance and BOMB as skip; false once it has ended.
     virtual bool updateQiv() = 0;
+
+    // The data archive's files, for loaders that take whole files (backgrounds, the field).
+    virtual IFileSource& files() = 0;
+    // A texture of the image file's size rounded up to powers of two. Throws GameError.
+    virtual void loadTexture(const char* name, std::unique_ptr<Texture>& out) = 0;
+    // An empty texture in the game's texture format. Throws GameError.
+    virtual void createTexture(int width, int height, std::unique_ptr<Texture>& out) = 0;
+
+    // The save data, the replays and the game under way; the scenes change it in place.
+    virtual PlayState& playState() = 0;
+    // Writes progress and score tables to the save file now; false when it could not be written.
+    virtual bool saveNow() = 0;
+    // The rows of "bullet.dat", read at start-up.
+    virtual const ObjectTypeTable& objectTypeTable() const = 0;
+    // Used and reseeded by the stage backgrounds; never by play.
+    virtual Random& sceneryRandomSource() = 0;
+    // The settings read at start-up (ViewFps, LowEffect, volumes, keys).
+    virtual const GameConfig& settings() const = 0;
+    // Frames a second over the last 60 frames; 0 before the first 60.
+    virtual double frameRate() const = 0;
+    // The engine handle of "layMenu0" .. "layMenu4".
+    virtual int menuLayer(int index) const = 0;
 };

@@ -148,3 +148,9 @@ void SceneOpening::step() {
             break;
     }
 }
+
+void SceneOpening::hashState(StateHash& hash) const {
+    hash.addInt(state_);
+    hash.addInt(count_);
+    hash.addInt(scrollFrame_);
+}

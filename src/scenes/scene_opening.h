@@ -20,6 +20,7 @@ public:
     void draw() override;
     void onLostDevice() override {}
     void onResetDevice() override;
+    void hashState(StateHash& hash) const override;
 
     int state() const { return state_; }
     int count() const { return count_; }

@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "platform/render/recording/recording_device.h"
+#include "support/fake_clock.h"
 
 class FakeWindow : public MainWindow {
 public:
@@ -36,21 +37,6 @@ public:
     bool caption = true;
     bool cursorVisible = true;
     std::vector<std::string> titles;
-};
-
-class FakeClock : public FrameClock {
-public:
-    int64_t microClock() override {
-        now += stepPerRead;
-        return now;
-    }
-    void sleepMs(int ms) override {
-        sleeps.push_back(ms);
-        now += static_cast<int64_t>(ms) * 1000;
-    }
-    int64_t now = 1'000'000;
-    int64_t stepPerRead = 0;
-    std::vector<int> sleeps;
 };
 
 class FakeProvider : public DeviceProvider {

@@ -1,8 +1,5 @@
 // The real binary, started headless.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,8 +7,7 @@
 
 #include "app_fakes.h"
 #include "platform/render/png_codec.h"
-
-extern char** environ;
+#include "support/child_process.h"
 
 namespace {
 
@@ -26,40 +22,14 @@ std::string slurp(const fs::path& path) {
 
 // Runs the game in the current folder with the given video driver; stderr goes to a file.
 int runGame(const std::vector<std::string>& args, const char* videoDriver) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string entry = *e;
-        // no real display: a message box must not wait for a person
-        if (entry.rfind("SDL_VIDEODRIVER=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0 &&
-            entry.rfind("WAYLAND_DISPLAY=", 0) != 0) {
-            env.push_back(entry);
-        }
-    }
-    env.push_back(std::string("SDL_VIDEODRIVER=") + videoDriver);
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<std::string> argvStore = {kBinary};
-    argvStore.insert(argvStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvStore) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, kBinary.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        return -1000;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
+    testsupport::ChildRun run;
+    // no real display: a message box must not wait for a person
+    run.env = testsupport::environmentWithout({"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
+    run.env.push_back(std::string("SDL_VIDEODRIVER=") + videoDriver);
+    run.argv = {kBinary};
+    run.argv.insert(run.argv.end(), args.begin(), args.end());
+    run.stderrPath = "stderr.txt";
+    return testsupport::runChild(run);
 }
 
 TEST(GameBinary, HeadlessRunLogsStartUpTakesAScreenshotAndEndsCleanly) {

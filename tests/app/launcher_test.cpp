@@ -1,11 +1,13 @@
 #include "app/launcher.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/render/png_codec.h"
+#include "qiv/archive.h"
 
 namespace {
 
@@ -131,7 +133,7 @@ TEST_F(LauncherTest, ScreenshotIsKeptAsATestArtefact) {
     EXPECT_EQ(img.width, 215);
     EXPECT_EQ(img.height, 125);
     // labels drawn: dark pixels inside the start button, none in the dialog's margin
-    const SDL_Rect& r = Launcher::buttons()[0].rect;
+    const auto& r = Launcher::buttons()[0].rect;
     int dark = 0;
     for (int y = r.y + 3; y < r.y + r.h - 3; ++y) {
         for (int x = r.x + 3; x < r.x + r.w - 3; ++x) {
@@ -140,6 +142,54 @@ TEST_F(LauncherTest, ScreenshotIsKeptAsATestArtefact) {
     }
     EXPECT_GT(dark, 40);
     EXPECT_EQ(img.at(2, 2), 0xFFF0F0F0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Dark pixels inside the start button of the dialog's first picture, drawn with look.
+int darkPixelsOfTheStartLabel(LauncherLook look, const std::string& shot) {
+    Launcher launcher(LauncherActions{}, std::move(look));
+    if (!launcher.open()) return -1;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = launcher.windowId();
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+    if (launcher.run(shot) != 0) return -2;
+    std::ifstream in(shot, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    Image img;
+    if (decodePng(bytes.data(), bytes.size(), img) != RenderResult::ok) return -3;
+    const auto& r = Launcher::buttons()[0].rect;
+    int dark = 0;
+    for (int y = r.y + 3; y < r.y + r.h - 3; ++y) {
+        for (int x = r.x + 3; x < r.x + r.w - 3; ++x) dark += (img.at(x, y) & 0xFF) < 0x60;
+    }
+    return dark;
+}
+
+// The labels come from the pack's font like the game's text; bytes that are no font fall back to
+// the system's, so the buttons are never blank while either exists.
+TEST(LauncherLook, ThePacksFontDrawsTheLabelsAndABrokenOneFallsBack) {
+    qiv::Archive pack;
+    if (!pack.open(std::string(VELKO_BUILD_DIR) + "/data/stg00.dat")) {
+        GTEST_SKIP() << "needs the built data pack";
+    }
+    LauncherLook look;
+    ASSERT_TRUE(pack.readAll("gothic.ttf", look.font));
+    std::vector<uint8_t> icon;
+    ASSERT_TRUE(pack.readAll("icon.png", icon));
+    ASSERT_EQ(decodePng(icon.data(), icon.size(), look.icon), RenderResult::ok);
+    pack.close();
+    const std::string dir = std::string(VELKO_BUILD_DIR) + "/artifacts";
+    std::filesystem::create_directories(dir);
+    EXPECT_GT(darkPixelsOfTheStartLabel(look, dir + "/launcher_pack_font.png"), 40);
+
+    LauncherLook broken;
+    broken.font = {1, 2, 3, 4};
+    EXPECT_GT(darkPixelsOfTheStartLabel(broken, dir + "/launcher_broken_font.png"), 40);
 }
 
 }  // namespace

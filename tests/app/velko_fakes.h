@@ -16,6 +16,7 @@
 #include "app/scene_factory.h"
 #include "app/velko.h"
 #include "app_fakes.h"
+#include "core/file_source.h"
 #include "core/game_error.h"
 #include "platform/input/scripted/scripted_input_backend.h"
 #include "platform/render/png_codec.h"
@@ -288,22 +289,6 @@ public:
     FakeScene* latest = nullptr;
 };
 
-// A clock whose sleeps other threads can count.
-class CountingClock : public FrameClock {
-public:
-    int64_t microClock() override { return now.load(); }
-    void sleepMs(int ms) override {
-        now += static_cast<int64_t>(ms) * 1000;
-        int n = ++sleeps;
-        if (onSleep) {
-            onSleep(n);
-        }
-    }
-    std::atomic<int64_t> now{1'000'000};
-    std::atomic<int> sleeps{0};
-    std::function<void(int sleep)> onSleep;
-};
-
 // A Velko over the fakes, in a folder of its own, with the data files a start-up reads.
 class VelkoRig {
 public:
@@ -323,6 +308,7 @@ public:
     LoggingInput input{log};
     FakeFactory scenes{log};
     FakeWindow window;
-    CountingClock clock;
-    Velko app{input, qiv, scenes};
+    FakeClock clock;
+    MemoryFileSource files;
+    Velko app{input, qiv, scenes, files};
 };

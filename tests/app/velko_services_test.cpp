@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "scenes/save_file.h"
 #include "scenes/scene_opening.h"
 #include "velko_fakes.h"
 
@@ -126,7 +127,9 @@ TEST(VelkoObjectTypes, BulletDatIsReadRowByRowAndAShortFileLeavesTheRestZero) {
     put32(row1 + 56, 12);
     put32(2 * row1 + 16, 32);
     rig.qiv.files["bullet.dat"] = file;
+    testing::internal::CaptureStderr();
     rig.init();
+    const std::string notes = testing::internal::GetCapturedStderr();
     const ObjectTypeRecord& r = rig.app.objectTypes[1];
     EXPECT_FLOAT_EQ(r.uv.left, 0.25f);
     EXPECT_FLOAT_EQ(r.uv.bottom, 0.5f);
@@ -144,7 +147,9 @@ TEST(VelkoObjectTypes, BulletDatIsReadRowByRowAndAShortFileLeavesTheRestZero) {
     EXPECT_EQ(rig.app.objectTypes[2].height, 0);
     EXPECT_EQ(rig.app.objectTypes[511].sound, 0);
     rig.app.shutdown();
-    EXPECT_NE(slurp("log.txt").find("bullet.dat: 140 / 30720 bytes"), std::string::npos);
+    // a short file is noted on stderr: log.txt holds only the start-up lines and fatal errors
+    EXPECT_NE(notes.find("bullet.dat: 140 / 30720 bytes"), std::string::npos);
+    EXPECT_EQ(slurp("log.txt").find("bullet.dat"), std::string::npos);
 }
 
 TEST(VelkoServices, SoundsKeepTheirLastPanAndOnlyOneToSixtyNinePlay) {
@@ -239,6 +244,35 @@ TEST(VelkoSceneFactory, BuildsTheOpeningAndRefusesEveryOtherIdByName) {
             EXPECT_STREQ(e.text(), c.message);
         }
     }
+}
+
+// What the coming scenes, fields and backgrounds reach through the scene host is the
+// application's own state, not a copy of it.
+TEST(VelkoServices, TheSceneHostReachesThePlayStateSettingsTypesAndFiles) {
+    VelkoRig rig;
+    rig.files.put("bg01_cmap.png", {1, 2, 3});
+    rig.init();
+    SceneHost& host = rig.app;
+    host.playState().replaySlot = 7;
+    host.playState().versusCpu = 1;
+    host.playState().progress.bestStage[2][1] = 5;
+    EXPECT_EQ(rig.app.replaySlot, 7);
+    EXPECT_EQ(rig.app.versusCpu, 1);
+    EXPECT_EQ(&host.objectTypeTable(), &rig.app.objectTypes);
+    EXPECT_EQ(&host.sceneryRandomSource(), &rig.app.sceneryRandom);
+    rig.app.config.LowEffect = true;
+    EXPECT_TRUE(host.settings().LowEffect);
+    EXPECT_EQ(host.frameRate(), rig.app.fps());
+    EXPECT_EQ(host.menuLayer(4), rig.qiv.handleOf("layMenu4"));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(host.files().load("bg01_cmap.png", bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+
+    ASSERT_TRUE(host.saveNow());
+    SaveData saved = defaultSaveData();
+    ASSERT_EQ(readSaveFile(Velko::kSaveFile, &saved), SaveRead::Loaded);
+    EXPECT_EQ(saved.progress.bestStage[2][1], 5);
+    rig.app.shutdown();
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST(Velko, AFastJobStillWaitsForTheCoverThenTheNewSceneIsUncovered) {
     app.update();
     // the job is over long before the wipe, however busy the machine is
     EventLog& log = rig.log;
-    int first = rig.clock.sleeps + 1;
+    int first = rig.clock.slept + 1;
     rig.clock.onSleep = [&log, first](int n) {
         for (int i = 0; n == first && i < 5000 && !log.has("scene 2 reset"); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -239,11 +239,11 @@ TEST(Velko, ASlowJobKeepsTheScreenCoveredUntilItEnds) {
             app.changeScene(4, true);
         }
     };
-    CountingClock& clock = rig.clock;
+    FakeClock& clock = rig.clock;
     rig.scenes.beforeCreate = [&clock](int id) {
         // 150 frames of the loading loop, with a time limit should the loop never draw
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (id == 4 && clock.sleeps < 150 && std::chrono::steady_clock::now() < until) {
+        while (id == 4 && clock.slept < 150 && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     };

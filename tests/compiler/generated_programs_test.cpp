@@ -9,7 +9,7 @@
 #include "compile_helper.h"
 #include "recording_host.h"
 #include "script/machine.h"
-#include "stack_check.h"
+#include "support/stack_check.h"
 
 namespace compiler_test {
 namespace {

@@ -9,6 +9,7 @@
 #include "script/i_controller.h"
 #include "script/i_script_host.h"
 #include "script/natives.h"
+#include "support/recording_script_host.h"
 
 namespace compiler_test {
 
@@ -16,16 +17,14 @@ using Rindel::Native;
 
 // A field object reduced to a position and a log of the natives it was asked for. x is kept in
 // screen coordinates; like the game's objects it mirrors x for side 1.
-class RecordingHost final : public IScriptHost {
+class RecordingHost final : public testsupport::RecordingScriptHost {
 public:
     RecordingHost(std::string name, int side, std::vector<std::string>* log)
-        : name_(std::move(name)), side_(side), log_(log) {}
+        : RecordingScriptHost(std::move(name), log), side_(side) {}
 
-    void setController(Rindel::IController* c) override { controller_ = c; }
-    Rindel::IController* controller() const override { return controller_; }
     IScriptHost* createChild(int row) override {
-        children.push_back(std::make_unique<RecordingHost>(
-            name_ + "." + std::to_string(children.size()), side_, log_));
+        children.push_back(
+            std::make_unique<RecordingHost>(childName(children.size()), side_, log()));
         children.back()->option = row;
         children.back()->x = x;
         return children.back().get();
@@ -33,12 +32,12 @@ public:
     Fixed callNative(int index, const Fixed* args) override {
         const int argc = Rindel::nativeArgCount(index);
         std::string line =
-            name_ + " " + std::string(Rindel::kNativeTable[static_cast<size_t>(index)].name) + "(";
+            name() + " " + std::string(Rindel::kNativeTable[static_cast<size_t>(index)].name) + "(";
         for (int i = 0; i < argc; ++i) {
             if (i > 0) line += ',';
             line += std::to_string(args[i].raw);
         }
-        if (index != static_cast<int>(Native::GetX)) log_->push_back(line + ")");
+        if (index != static_cast<int>(Native::GetX)) record(line + ")");
         switch (static_cast<Native>(index)) {
             case Native::GetX:
                 return Fixed::fromRaw(side_ == 1 ? fxm::sub(640 * 1024, x) : x);
@@ -54,17 +53,13 @@ public:
     }
     void onCall() override {}
     void onReturn() override {}
-    bool isGone() const override { return false; }
 
     int option = -1;
     int32_t x = 0;
     std::vector<std::unique_ptr<RecordingHost>> children;
 
 private:
-    std::string name_;
     int side_;
-    std::vector<std::string>* log_;
-    Rindel::IController* controller_ = nullptr;
 };
 
 }  // namespace compiler_test

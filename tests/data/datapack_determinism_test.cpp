@@ -35,7 +35,7 @@ TEST(DataDeterminism, TexturesAndTableComeOutTheSameAgain) {
         EXPECT_TRUE(again == packFile(entry.path().filename().string()));
         ++compared;
     }
-    EXPECT_EQ(compared, 11);
+    EXPECT_EQ(compared, std::stoi(tools["count"]));
     ASSERT_EQ(run({tools["tablec"], tools["table"], out + "/bullet.dat"}), 0);
     EXPECT_TRUE(readFile(out + "/bullet.dat") == packFile("bullet.dat"));
     fs::remove_all(out);

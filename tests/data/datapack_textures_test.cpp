@@ -18,7 +18,7 @@ TEST(DataTextures, EveryTextureDecodesAtItsSize) {
         {"sprite.png", 1024, 1024},    {"font.png", 512, 128},     {"tachigra.png", 1024, 1024},
         {"backLoading.png", 640, 480}, {"backOP.png", 1024, 1024}, {"magic00.png", 512, 512},
         {"magic01.png", 512, 512},     {"magic02.png", 512, 512},  {"magic03.png", 512, 512},
-        {"magic04.png", 512, 512},     {"magic05.png", 512, 512},
+        {"magic04.png", 512, 512},     {"magic05.png", 512, 512},  {"icon.png", 64, 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

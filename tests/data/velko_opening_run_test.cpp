@@ -1,11 +1,9 @@
 // The real game, started headless over the built data pack: it plays the opening, its pictures
 // at named frames are kept in the build folder and checked region by region against backOP.png,
 // and closing the window writes the save file.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +13,7 @@
 #include <vector>
 
 #include "platform/render/png_codec.h"
-
-extern char** environ;
+#include "support/child_process.h"
 
 namespace {
 
@@ -47,27 +44,12 @@ fs::path artefactFolder(const std::string& name) {
 // The game in folder with the test's environment (offscreen video, dummy audio, the pack's
 // folder); stderr to a file there. The exit status, or a negative number when it did not exit.
 int runGame(const fs::path& folder, const std::vector<std::string>& args) {
-    std::vector<std::string> argvStore = {(kBuild / "velko").string()};
-    argvStore.insert(argvStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvStore) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::string err = (folder / "stderr.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        return -1000;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
+    testsupport::ChildRun run;
+    run.argv = {(kBuild / "velko").string()};
+    run.argv.insert(run.argv.end(), args.begin(), args.end());
+    run.folder = folder.string();
+    run.stderrPath = (folder / "stderr.txt").string();
+    return testsupport::runChild(run);
 }
 
 struct Rgb {
@@ -169,6 +151,76 @@ TEST_F(OpeningRun, TheTitleNotYetBuiltEndsTheGameThroughTheErrorPath) {
         << log;
     EXPECT_NE(slurp(dir / "stderr.txt").find("Game Error"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "Velko.dat"));
+}
+
+// Headless: no window, no sound card, a virtual clock. The opening prints one state digest a
+// frame, the same in every run; a recorded list verifies, and one changed digest stops the run
+// at its frame with status 1.
+TEST_F(OpeningRun, HeadlessRunsPrintTheSameStateHashesAndVerifyThem) {
+    fs::path dir = artefactFolder("opening_headless");
+    auto headless = [&](const std::vector<std::string>& args, const std::string& out) {
+        testsupport::ChildRun run;
+        run.argv = {(kBuild / "velko").string(), "--headless"};
+        run.argv.insert(run.argv.end(), args.begin(), args.end());
+        // not even a display to fall back on
+        run.env =
+            testsupport::environmentWithout({"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
+        run.folder = dir.string();
+        run.stdoutPath = (dir / out).string();
+        run.stderrPath = (dir / (out + ".err")).string();
+        return testsupport::runChild(run);
+    };
+    ASSERT_EQ(headless({"--state-hash", "--frames=400"}, "first.txt"), 0)
+        << slurp(dir / "first.txt.err");
+    ASSERT_EQ(headless({"--state-hash", "--frames=400"}, "second.txt"), 0);
+    const std::string first = slurp(dir / "first.txt");
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 401);
+    EXPECT_EQ(first.rfind("frame 0 ", 0), 0u);
+    EXPECT_NE(first.find("\nframe 400 "), std::string::npos);
+    EXPECT_EQ(first, slurp(dir / "second.txt"));
+    // the opening moves: its digests are not one value over and over
+    EXPECT_NE(first.substr(8, 16), first.substr(first.find("\nframe 200 ") + 12, 16));
+    EXPECT_NE(slurp(dir / "log.txt").find("\nDevice = Software HAL\n"), std::string::npos);
+
+    EXPECT_EQ(headless({"--verify-replay=first.txt"}, "verify.txt"), 0);
+    EXPECT_NE(slurp(dir / "verify.txt.err").find("401 frames match"), std::string::npos);
+
+    std::string changed = first;
+    const size_t at = changed.find("\nframe 123 ") + 11;
+    changed[at] = changed[at] == '0' ? '1' : '0';
+    std::ofstream(dir / "changed.txt") << changed;
+    EXPECT_EQ(headless({"--verify-replay=changed.txt"}, "changed_run.txt"), 1);
+    EXPECT_NE(slurp(dir / "changed_run.txt.err").find("frame 123 differs"), std::string::npos);
+
+    // a recorded run longer than this one (the opening ends in the missing title) fails too
+    ASSERT_EQ(headless({"--state-hash", "--frames=2000"}, "whole.txt"), 0);
+    std::ofstream(dir / "whole.txt", std::ios::app) << "frame 1999 0123456789abcdef\n";
+    EXPECT_EQ(headless({"--verify-replay=whole.txt"}, "whole_run.txt"), 2);  // not frame by frame
+    const std::string whole = slurp(dir / "whole.txt");
+    const size_t frames = static_cast<size_t>(std::count(whole.begin(), whole.end(), '\n')) - 1;
+    std::ofstream(dir / "longer.txt")
+        << whole.substr(0, whole.rfind("frame 1999")) << "frame " << frames << " 0\n";
+    EXPECT_EQ(headless({"--verify-replay=longer.txt"}, "longer_run.txt"), 1);
+    EXPECT_NE(slurp(dir / "longer_run.txt.err").find("the run ended after"), std::string::npos);
+}
+
+// Without a display and without --headless there is no window to show: the launcher's "no
+// dialog" path, status 0 and the reason on stderr, instead of an invisible wait.
+TEST_F(OpeningRun, NoDisplayAtAllEndsAtOnceSayingWhy) {
+    fs::path dir = artefactFolder("no_display");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"--skip-launcher"}}) {
+        testsupport::ChildRun run;
+        run.argv = {(kBuild / "velko").string()};
+        run.argv.insert(run.argv.end(), args.begin(), args.end());
+        run.env =
+            testsupport::environmentWithout({"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
+        run.folder = dir.string();
+        run.stderrPath = (dir / "stderr.txt").string();
+        EXPECT_EQ(testsupport::runChild(run), 0);
+        EXPECT_NE(slurp(dir / "stderr.txt").find("no display"), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir / "log.txt"));
+    }
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "alloc_counter.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_batch.h"
 #include "gfx/sprite_batch_3d.h"
 #include "gfx/sprite_text.h"
 #include "platform/render/null/null_device.h"
+#include "support/alloc_counter.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "gfx/sprite.h"
 #include "gfx/sprite_batch.h"
 #include "platform/render/gl33/gl_device.h"
+#include "support/gl_test_window.h"
 
 namespace {
 
@@ -19,12 +20,9 @@ Fixed fi(int v) { return Fixed::fromInt(v); }
 class SpriteBatchImageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("batch", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
         std::string error;
-        device = GlDevice::create(window, DeviceKind::hardware, PresentParams{}, error);
-        ASSERT_NE(device, nullptr) << error;
+        ASSERT_TRUE(gl.open("batch", error)) << error;
+        device = gl.device();
         // the states the game runs with
         RenderDevice& d = *device;
         setModulateStage(d);
@@ -39,16 +37,10 @@ protected:
         d.setRenderState(RenderState::lighting, 0);
         d.setVertexFormat(kFvfXyzRhwDiffuseTex1);
     }
-    void TearDown() override {
-        device.reset();
-        if (window != nullptr) {
-            SDL_DestroyWindow(window);
-        }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    void TearDown() override { gl.close(); }
 
-    SDL_Window* window = nullptr;
-    std::unique_ptr<GlDevice> device;
+    GlTestWindow gl;
+    GlDevice* device = nullptr;
 };
 
 // Blending rounds in the last bit on some drivers.

@@ -10,6 +10,7 @@
 
 #include "platform/render/matrix_math.h"
 #include "platform/window/system_alloc_scope.h"
+#include "support/gl_test_window.h"
 
 namespace {
 
@@ -28,12 +29,10 @@ class GlDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SystemAllocScope scope;
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("test", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
         std::string error;
-        device = GlDevice::create(window, DeviceKind::hardware, PresentParams{}, error);
-        ASSERT_NE(device, nullptr) << error;
+        ASSERT_TRUE(gl.open("test", error)) << error;
+        window = gl.window();
+        device = gl.device();
         device->setVertexFormat(kFvfXyzRhwDiffuseTex1);
         device->setRenderState(RenderState::zEnable, 0);
         device->setRenderState(RenderState::cullMode, kCullNone);
@@ -43,14 +42,7 @@ protected:
         device->setTextureStageState(TextureStageState::alphaArg2, kTaDiffuse);
         ASSERT_EQ(device->beginScene(), RenderResult::ok);
     }
-    void TearDown() override {
-        SystemAllocScope scope;
-        device.reset();
-        if (window != nullptr) {
-            SDL_DestroyWindow(window);
-        }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    void TearDown() override { gl.close(); }
 
     // A screen rectangle as a two-triangle strip.
     void quad(float x0, float y0, float x1, float y1, uint32_t color, float u0 = 0, float v0 = 0,
@@ -69,8 +61,9 @@ protected:
         return img;
     }
 
+    GlTestWindow gl;
     SDL_Window* window = nullptr;
-    std::unique_ptr<GlDevice> device;
+    GlDevice* device = nullptr;
 };
 
 uint32_t rgb(uint32_t argb) { return argb | 0xFF000000u; }

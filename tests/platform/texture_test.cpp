@@ -78,6 +78,18 @@ TEST(Png, DamagedInputIsAnErrorNeverACrash) {
     EXPECT_EQ(decodePng(flipped.data(), flipped.size(), out), RenderResult::invalidData);
 }
 
+TEST(Png, ASideAboveTheCallersLimitIsRefusedAndLeavesNothing) {
+    std::vector<uint8_t> bytes = encoded(pattern(9, 5));
+    Image out;
+    ASSERT_EQ(decodePng(bytes.data(), bytes.size(), out, 9), RenderResult::ok);
+    EXPECT_EQ(out.width, 9);
+    EXPECT_EQ(decodePng(bytes.data(), bytes.size(), out, 8), RenderResult::invalidData);
+    EXPECT_EQ(out.width, 0);
+    EXPECT_TRUE(out.pixels.empty());
+    EXPECT_EQ(decodePng(bytes.data(), bytes.size(), out, kPngMaxSide + 1),
+              RenderResult::invalidCall);
+}
+
 TEST(Png, LoadIntoCutsLargerAndPadsSmallerImages) {
     RecordingDevice device;
     std::unique_ptr<Texture> t = device.createTexture(8, 8, TextureFormat::a8r8g8b8);

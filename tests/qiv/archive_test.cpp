@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/file_source.h"
+#include "qiv/engine.h"
 #include "qiv/qiv.h"
 #include "qiv/qiv_fixture.h"
 
@@ -77,6 +79,40 @@ TEST_F(ArchiveCalls, WithoutAnArchiveNothingStartsAndCallsAreHarmless) {
     EXPECT_FALSE(qivUpdate(nullptr));
     qivUninit();
     qivUninit();
+}
+
+TEST_F(ArchiveCalls, TheFileSourceReadsTheEngineArchiveWhileTheEngineIsUp) {
+    ZipWriter zip;
+    zip.add("global.lay", std::string("\n"));
+    zip.add("bullet.dat", pattern(100, 1));
+    ASSERT_TRUE(start(zip));
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(qivFileSource().load("bullet.dat", out));
+    EXPECT_EQ(out, pattern(100, 1));
+    EXPECT_FALSE(qivFileSource().load("missing.dat", out));
+    EXPECT_TRUE(out.empty());
+    qivUninit();
+    out.assign(3, 1);
+    EXPECT_FALSE(qivFileSource().load("bullet.dat", out));
+    EXPECT_TRUE(out.empty());
+}
+
+// The application owns its engine: nothing of it lives behind the qiv… functions.
+TEST_F(ArchiveCalls, AnEngineObjectRunsApartFromTheProgramWideOne) {
+    ZipWriter zip;
+    zip.add("global.lay", std::string("int NextMode 5\n"));
+    zip.add("bullet.dat", pattern(10, 2));
+    const std::string path = qivtest::scratchDir() + "/own.dat";
+    ASSERT_TRUE(zip.write(path));
+    QivEngine own;
+    ASSERT_TRUE(own.initCanvas(nullptr, path.c_str()));
+    EXPECT_EQ(own.getInt(own.getVar("NextMode")), 5);
+    EXPECT_EQ(qivGetVar("NextMode"), 0);
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(own.files().load("bullet.dat", out));
+    EXPECT_FALSE(qivFileSource().load("bullet.dat", out));
+    own.uninit();
+    EXPECT_FALSE(own.files().load("bullet.dat", out));
 }
 
 TEST_F(ArchiveCalls, AFolderOfLooseFilesStandsInForTheZip) {

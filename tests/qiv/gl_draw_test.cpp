@@ -8,6 +8,7 @@
 #include "qiv/qiv.h"
 #include "qiv/qiv_fixture.h"
 #include "qiv/software_canvas.h"
+#include "support/gl_test_window.h"
 
 namespace {
 
@@ -34,22 +35,17 @@ protected:
         zip.add("gothic.ttf", qivtest::readWhole(font));
         archive = qivtest::scratchDir() + "/stg00.dat";
         ASSERT_TRUE(zip.write(archive));
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("qiv", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
         std::string error;
-        device = GlDevice::create(window, DeviceKind::hardware, PresentParams{}, error);
-        ASSERT_NE(device, nullptr) << error;
+        ASSERT_TRUE(gl.open("qiv", error)) << error;
+        device = gl.device();
     }
     void TearDown() override {
         qivUninit();
-        device.reset();
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gl.close();
     }
 
-    SDL_Window* window = nullptr;
-    std::unique_ptr<GlDevice> device;
+    GlTestWindow gl;
+    GlDevice* device = nullptr;
 };
 
 int channelDiff(uint32_t a, uint32_t b) {
@@ -69,7 +65,7 @@ TEST_F(GlDrawing, JapaneseTextMatchesTheReferenceDrawing) {
     qivDraw();
     qivUninit();
 
-    ASSERT_TRUE(qivInit(nullptr, device.get(), 0, archive.c_str()));
+    ASSERT_TRUE(qivInit(nullptr, device, 0, archive.c_str()));
     qivPutText(qivGetVar("Line"), "日本語");
     ASSERT_EQ(device->beginScene(), RenderResult::ok);
     qivDraw();

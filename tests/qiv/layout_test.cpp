@@ -128,6 +128,28 @@ TEST_F(Dialogue, RulesReactToVariablesAndTheLayoutHolds) {
     EXPECT_FALSE(qivIsWritingText(row));
 }
 
+// Editors on some systems put a byte-order mark in front of a UTF-8 file.
+TEST(LayoutParser, AByteOrderMarkIsNoPartOfTheFirstLine) {
+    const std::string bom = "\xEF\xBB\xBF";
+    qiv::EntryTable table;
+    std::string font, error;
+    ASSERT_TRUE(qiv::parseDeclarations(bom + "font \"gothic.ttf\"\nint N 3\ntext T w=8 h=8\n",
+                                       table, font, error))
+        << error;
+    EXPECT_EQ(font, "gothic.ttf");
+    qiv::Layout layout;
+    ASSERT_TRUE(qiv::parseLayout(bom + "set N 5\ntext T \"\xE3\x81\x82\"\n", table, layout, error))
+        << error;
+    ASSERT_EQ(layout.steps.size(), 2u);
+    EXPECT_EQ(layout.steps[0].op, qiv::StepOp::Set);
+    EXPECT_EQ(layout.steps[0].a, 5);
+    ASSERT_TRUE(qiv::parseLayout(bom + "on N 3 do set N 0\n", table, layout, error)) << error;
+    EXPECT_EQ(layout.rules.size(), 1u);
+    // only at the very start: elsewhere the bytes are text and a mistake
+    EXPECT_FALSE(qiv::parseLayout("set N 5\n" + bom + "set N 6\n", table, layout, error));
+    EXPECT_EQ(error.substr(0, 7), "line 2:");
+}
+
 TEST(LayoutParser, ReportsTheLineOfTheFirstError) {
     struct Case {
         const char* source;

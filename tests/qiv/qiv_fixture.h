@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "qiv/qiv.h"
-#include "qiv/zip_writer.h"
+#include "support/zip_file.h"
 
 namespace qivtest {
+
+using ZipWriter = testsupport::ZipFile;
 
 inline std::string scratchDir() {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();

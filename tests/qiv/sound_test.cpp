@@ -15,6 +15,8 @@ protected:
         zip.add("02.wav", qivtest::makeWav(2000));
         zip.add("tune.wav", qivtest::makeWav(22050 * 3));
         zip.add("song.lay", std::string("music \"tune.wav\"\nwait 2\nstopmusic\nhold\n"));
+        zip.add("broken.ogg", std::string("OggS but nothing a decoder can read"));
+        zip.add("brokensong.lay", std::string("music \"broken.ogg\"\nhold\n"));
         ASSERT_TRUE(start(zip));
         ASSERT_TRUE(qivAudioOpen()) << "the dummy audio driver should open";
     }
@@ -89,6 +91,32 @@ TEST_F(Sounds, MusicLoadsIntoBgmAndLoops) {
     EXPECT_FALSE(qivSoundInfo(bgm).loaded);
     qivPlay(bgm);
     EXPECT_FALSE(qivSoundInfo(bgm).playing);
+}
+
+TEST_F(Sounds, MusicThatDoesNotDecodeIsReported) {
+    const int bgm = qivGetVar("BGM");
+    struct Case {
+        const char* how;
+        void (*load)(int bgm);
+    } cases[] = {
+        {"by the game", [](int h) { qivLoad(h, "broken.ogg"); }},
+        {"by a layout",
+         [](int) {
+             qivChange("brokensong");
+             qivUpdate(nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        qivChange("song");  // a good change: no error left over
+        ASSERT_EQ(qivLastError(), "");
+        c.load(bgm);
+        EXPECT_FALSE(qivSoundInfo(bgm).loaded);
+        EXPECT_NE(qivLastError().find("broken.ogg"), std::string::npos) << qivLastError();
+    }
+    qivChange("song");
+    qivLoad(bgm, "tune.wav");
+    EXPECT_EQ(qivLastError(), "") << "good music says nothing";
 }
 
 TEST_F(Sounds, StoppingAnIdleMusicHandleLeavesThePlayingOneAlone) {

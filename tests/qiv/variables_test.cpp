@@ -133,6 +133,69 @@ TEST_F(Variables, ABrokenOrMissingLayoutEndsAtOnceAndSaysWhy) {
     EXPECT_TRUE(qivUpdate(nullptr));
 }
 
+TEST_F(Variables, AGoodLayoutChangeClearsTheLastError) {
+    qivChange("nothere");
+    ASSERT_FALSE(qivLastError().empty());
+    qivChange("menu");
+    EXPECT_EQ(qivLastError(), "");
+    qivChange("nothere");
+    EXPECT_NE(qivLastError().find("nothere.lay"), std::string::npos);
+}
+
+TEST(EngineStart, AFailedStartSaysWhy) {
+    qivtest::useDummyAudio();
+    const std::string missing = qivtest::scratchDir() + "/no_such_archive.dat";
+    ASSERT_FALSE(qivInitCanvas(nullptr, missing.c_str()));
+    EXPECT_NE(qivLastError().find("no_such_archive.dat"), std::string::npos);
+    // a global.lay that does not parse
+    qivtest::ZipWriter zip;
+    zip.add("global.lay", std::string("int NextMode 0\nbogus Thing\n"));
+    const std::string broken = qivtest::scratchDir() + "/broken.dat";
+    ASSERT_TRUE(zip.write(broken));
+    ASSERT_FALSE(qivInitCanvas(nullptr, broken.c_str()));
+    EXPECT_NE(qivLastError().find("line 2"), std::string::npos) << qivLastError();
+    qivtest::ZipWriter good;
+    good.add("global.lay", std::string("int NextMode 0\n"));
+    const std::string fine = qivtest::scratchDir() + "/fine.dat";
+    ASSERT_TRUE(good.write(fine));
+    ASSERT_TRUE(qivInitCanvas(nullptr, fine.c_str()));
+    EXPECT_EQ(qivLastError(), "") << "a good start forgets the failed one";
+    qivUninit();
+}
+
+// Positions come from layouts and from the game; the parents' sum stays inside the int range.
+TEST(EntryTable, AbsolutePositionsNearTheIntLimitDoNotOverflow) {
+    struct Case {
+        int parentX, childX, parentY, childY;
+        int x, y;
+    } cases[] = {
+        {INT32_MAX - 10, 100, 5, 6, INT32_MAX, 11},
+        {INT32_MIN + 10, -100, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX},
+        {INT32_MAX, INT32_MIN, -20, 30, -1, 10},
+        {300, 20, 400, -30, 320, 370},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.childX);
+        qiv::EntryTable table;
+        qiv::Entry parent;
+        parent.kind = qiv::EntryKind::Group;
+        parent.name = "parent";
+        parent.x = c.parentX;
+        parent.y = c.parentY;
+        const int p = table.add(parent);
+        qiv::Entry child;
+        child.kind = qiv::EntryKind::Rect;
+        child.parent = p;
+        child.x = c.childX;
+        child.y = c.childY;
+        const int h = table.add(child);
+        int x = 0, y = 0;
+        table.absolutePos(h, x, y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+}
+
 TEST(Entry, FadesStepLinearlyEvenOverVeryManyFrames) {
     struct Case {
         int from, to, frames, ticks, alpha;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -18,7 +19,11 @@ protected:
                        testing::UnitTest::GetInstance()->current_test_info()->name() + ".dat";
     void TearDown() override {
         std::remove(path.c_str());
+        removeBad();
+    }
+    void removeBad() {
         std::remove((path + ".bad").c_str());
+        for (int n = 2; n <= 9; ++n) std::remove((path + ".bad" + std::to_string(n)).c_str());
     }
     std::vector<char> bytes(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
@@ -128,12 +133,83 @@ TEST_F(SaveFileTest, DamagedFilesGiveDefaultsAndAreKeptAside) {
         auto b = good;
         c.damage(b);
         put(b);
+        removeBad();
         SaveData d = sample();
-        EXPECT_EQ(readSaveFile(path, &d), SaveRead::Damaged);
+        std::string kept;
+        EXPECT_EQ(readSaveFile(path, &d, &kept), SaveRead::Damaged);
         EXPECT_EQ(d.progress, ProgressRecord{});
         EXPECT_EQ(d.scoreTables, defaultSaveData().scoreTables);
+        EXPECT_EQ(kept, path + ".bad");
         EXPECT_EQ(bytes(path + ".bad"), b);
         EXPECT_LT(fileSize(path.c_str()), 0);
+    }
+}
+
+TEST_F(SaveFileTest, AnOlderBadFileIsNotReplaced) {
+    put({'o', 'l', 'd'});
+    std::rename(path.c_str(), (path + ".bad").c_str());
+    for (int n = 2; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        const std::vector<char> damaged(static_cast<size_t>(n), 'x');
+        put(damaged);
+        SaveData d;
+        std::string kept;
+        EXPECT_EQ(readSaveFile(path, &d, &kept), SaveRead::Damaged);
+        // nine names to keep them under; only the tenth damaged file takes the last one again
+        const std::string want = path + ".bad" + std::to_string(std::min(n, 9));
+        EXPECT_EQ(kept, want);
+        EXPECT_EQ(bytes(want), damaged);
+        EXPECT_EQ(bytes(path + ".bad"), (std::vector<char>{'o', 'l', 'd'}));
+    }
+}
+
+// A file that verifies can still hold numbers no game writes: they are brought into range
+// before the title uses them as indices.
+TEST_F(SaveFileTest, CountsAndCharactersAreClampedWhenRead) {
+    SaveData d = sample();
+    d.progress.clearCount[0][0] = -7;
+    d.progress.clearCount[5][3] = 0x7fffffff;
+    d.progress.bestStage[1][1] = 9;
+    d.progress.bestStage[2][2] = -1;
+    d.scoreTables[3][2].character[0] = -3;
+    d.scoreTables[3][2].character[1] = 16;
+    d.scoreTables[0][9].character[0] = 14;
+    ASSERT_TRUE(writeSaveFile(path, d));
+    SaveData back;
+    ASSERT_EQ(readSaveFile(path, &back), SaveRead::Loaded);
+    EXPECT_EQ(back.progress.clearCount[0][0], 0);
+    EXPECT_EQ(back.progress.clearCount[5][3], ProgressRecord::kMaxClearCount);
+    EXPECT_EQ(back.progress.clearCount[2][1], 3);
+    EXPECT_EQ(back.progress.bestStage[1][1], 5);
+    EXPECT_EQ(back.progress.bestStage[2][2], 0);
+    EXPECT_EQ(back.progress.bestStage[5][3], 4);
+    EXPECT_EQ(back.scoreTables[3][2].character[0], 0);
+    EXPECT_EQ(back.scoreTables[3][2].character[1], 0);
+    EXPECT_EQ(back.scoreTables[0][9].character[0], 14);
+    EXPECT_EQ(back.scoreTables[3][2].finalScore, d.scoreTables[3][2].finalScore);
+    EXPECT_EQ(back.progress.backdropIndex(), 4);
+}
+
+TEST_F(SaveFileTest, BackdropFollowsBothProtagonistsClears) {
+    struct Case {
+        int32_t hero0[4], hero5[4], other;
+        int want;
+    } cases[] = {
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, 7, 0},
+        {{1, 0, 0, 0}, {0, 0, 0, 0}, 0, 1},
+        {{1, 1, 0, 0}, {0, 0, 0, 1}, 0, 3},
+        {{3, 3, 3, 1}, {0, 0, 0, 0}, 0, 4},
+        {{0, 0, 0, 0}, {-5, 0, 0, 0}, 0, 0},
+        {{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff}, {0x7fffffff, 0, 0, 0}, 0, 4},
+    };
+    for (const auto& c : cases) {
+        ProgressRecord p;
+        for (int k = 0; k < 4; ++k) {
+            p.clearCount[0][k] = c.hero0[k];
+            p.clearCount[5][k] = c.hero5[k];
+            p.clearCount[2][k] = c.other;
+        }
+        EXPECT_EQ(p.backdropIndex(), c.want);
     }
 }
 

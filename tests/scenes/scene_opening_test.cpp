@@ -12,6 +12,7 @@
 #include "platform/render/recording/recording_device.h"
 #include "platform/render/texture.h"
 #include "scenes/scene_host.h"
+#include "support/fake_scene_host.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr uint8_t kShotKey = 44;  // Z, SHOT of both players by default
 constexpr uint8_t kOtherShotKey = 45;
 
 // The application as the opening sees it: keyboard input, a recording device, one texture.
-class FakeHost : public SceneHost {
+class FakeHost : public testsupport::FakeSceneHost {
 public:
     FakeHost() {
         inputs.initInput();
@@ -33,27 +34,12 @@ public:
     void changeScene(int sceneId, bool showWipe) override {
         changes.emplace_back(sceneId, showWipe);
     }
-    void setLoadTask(Job, bool) override {}
-    Scene* currentScene() const override { return nullptr; }
-    RenderDevice& renderDevice() override { return device; }
     Texture* sharedTexture(int index) const override {
         return index == kSceneTexture ? &sceneTexture : nullptr;
     }
-    int loadFile(const char*) override { return 0; }
-    const unsigned char* fileBuffer() const override { return nullptr; }
     void loadImageInto(Texture* texture, const Rect& rect, const char* name) override {
         loads.push_back({texture, rect, name});
     }
-    InputSystem& input() override { return inputs; }
-    void playSound(int, int) override {}
-    void loadBgm(const char*) override {}
-    void playBgm() override {}
-    void stopBgm() override {}
-    void putHintText(int, const char*) override {}
-    void setHintVisible(int, bool) override {}
-    void setHintAlpha(int, int) override {}
-    void updateHintTexts() override {}
-    bool updateQiv() override { return false; }
 
     struct Load {
         Texture* texture;
@@ -61,9 +47,6 @@ public:
         std::string name;
     };
 
-    ScriptedInputBackend backend;
-    InputSystem inputs{backend};
-    RecordingDevice device;
     mutable Texture sceneTexture{1024, 1024, TextureFormat::a8r8g8b8};
     std::vector<std::pair<int, bool>> changes;
     std::vector<Load> loads;

@@ -11,6 +11,7 @@
 #include "script/i_script_host.h"
 #include "script/opcodes.h"
 #include "script/script_image.h"
+#include "support/recording_script_host.h"
 
 namespace script_test {
 
@@ -155,50 +156,38 @@ private:
 };
 
 // Records every call the machine makes, in one log shared by a family of hosts.
-class TestHost final : public IScriptHost {
+class TestHost final : public testsupport::RecordingScriptHost {
 public:
-    using Log = std::vector<std::string>;
+    TestHost(std::string name, Log* log) : RecordingScriptHost(std::move(name), log) {}
 
-    TestHost(std::string name, Log* log) : name_(std::move(name)), log_(log) {}
-
-    void setController(Rindel::IController* c) override { controller_ = c; }
-    Rindel::IController* controller() const override { return controller_; }
     IScriptHost* createChild(int option) override {
-        log_->push_back(name_ + ".new(" + std::to_string(option) + ")");
+        record(name() + ".new(" + std::to_string(option) + ")");
         if (refuseChildren) return nullptr;
-        children.push_back(
-            std::make_unique<TestHost>(name_ + "." + std::to_string(children.size()), log_));
+        children.push_back(std::make_unique<TestHost>(childName(children.size()), log()));
         children.back()->native = native;
         return children.back().get();
     }
     Fixed callNative(int k, const Fixed* args) override {
-        std::string s = name_ + ".n" + std::to_string(k) + "(";
+        std::string s = name() + ".n" + std::to_string(k) + "(";
         const int argc = k == 15 ? 1 : 0;  // only the trace native shows its argument
         for (int i = 0; i < argc; ++i) s += (i ? "," : "") + std::to_string(args[i].raw);
-        log_->push_back(s + ")");
+        record(s + ")");
         return native ? native(k, args) : Fixed{};
     }
     void onCall() override {
         ++calls;
-        log_->push_back(name_ + ".call");
+        record(name() + ".call");
     }
     void onReturn() override {
         ++returns;
-        log_->push_back(name_ + ".ret");
+        record(name() + ".ret");
     }
-    bool isGone() const override { return gone; }
 
-    bool gone = false;
     bool refuseChildren = false;
     int calls = 0;
     int returns = 0;
     std::function<Fixed(int, const Fixed*)> native;
     std::vector<std::unique_ptr<TestHost>> children;
-
-private:
-    std::string name_;
-    Log* log_;
-    Rindel::IController* controller_ = nullptr;
 };
 
 }  // namespace script_test

@@ -93,9 +93,11 @@ std::vector<uint8_t> ZipWriter::finish() {
     std::vector<uint8_t> out;
     std::vector<uint8_t> central;
     for (const ZipEntry& e : entries) {
-        std::vector<uint8_t> packed = deflateRaw(e.data);
+        std::vector<uint8_t> packed;
         uint16_t method = kMethodDeflate;
-        if (packed.size() >= e.data.size()) {
+        if (e.method != ZipMethod::stored) packed = deflateRaw(e.data);
+        if (e.method == ZipMethod::stored ||
+            (e.method == ZipMethod::smaller && packed.size() >= e.data.size())) {
             packed = e.data;  // incompressible (PNG, Ogg): stored is smaller and just as standard
             method = kMethodStored;
         }

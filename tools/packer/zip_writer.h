@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+// smaller: deflated unless that does not make it smaller (the pack's choice)
+enum class ZipMethod { smaller, stored, deflated };
+
 struct ZipEntry {
     std::string name;           // stored name, at the archive's root
     std::vector<uint8_t> data;  // uncompressed bytes
+    ZipMethod method = ZipMethod::smaller;
 };
 
 class ZipWriter {

@@ -1,5 +1,6 @@
 // velko_texgen: draws the game's shared textures and a contact sheet of them.
-//   velko_texgen <output folder> <contact sheet png>
+//   velko_texgen <output folder> <contact sheet png> [dependency file]
+// The dependency file (make syntax) names the font files the text was drawn with.
 #include <cairo.h>
 
 #include <algorithm>
@@ -9,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "bg_art.h"
 #include "characters.h"
+#include "icon.h"
 #include "paint.h"
 #include "scene_art.h"
 #include "sprite_atlas.h"
 #include "sprite_sheet.h"
+#include "ui_art.h"
 
 namespace {
 
@@ -30,12 +34,25 @@ std::vector<Texture> textures() {
         {"tachigra.png", 1024, 1024, characters::drawPortraitSheet},
         {"backLoading.png", 640, 480, scenes::drawLoading},
         {"backOP.png", 1024, 1024, scenes::drawOpening},
+        {"icon.png", 64, 64, icon::drawIcon},
+        {"logoGame.png", 512, 384, uiart::drawLogoGame},
+        {"backGame.png", 560, 640, uiart::drawBackGame},
+        {"logoTitle.png", 512, 384, uiart::drawLogoTitle},
+        {"backChara.png", 1024, 620, uiart::drawCharaPictures},
+        {"backTitle09.png", 384, 512, uiart::drawTitle09},
     };
+    for (int n = 0; n < 5; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "backTitle%02d.png", n);
+        out.push_back({name, 640, 304, [n](cairo_t* cr) { uiart::drawTitleBackdrop(cr, n); }});
+    }
     for (int k = 0; k < characters::kCount; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "magic%02d.png", k);
         out.push_back({name, 512, 512, [k](cairo_t* cr) { scenes::drawMagicCircle(cr, k); }});
     }
+    for (const bgart::Picture& p : bgart::pictures())
+        out.push_back({p.name, p.width, p.height, p.draw});
     return out;
 }
 
@@ -89,11 +106,35 @@ bool writeContactSheet(const std::vector<Texture>& list,
     return writePng(sheet.surface, path);
 }
 
+// make syntax: a space or '#' in a name is escaped, a '$' doubled
+std::string makeEscaped(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == ' ' || c == '#') out += '\\';
+        if (c == '$') out += '$';
+        out += c;
+    }
+    return out;
+}
+
+bool writeDepFile(const std::string& path, const std::string& target) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "w"), std::fclose);
+    if (!f) {
+        std::fprintf(stderr, "velko_texgen: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::string text = makeEscaped(target) + ":";
+    for (const std::string& font : paint::fontFilesUsed()) text += " \\\n  " + makeEscaped(font);
+    text += "\n";
+    return std::fputs(text.c_str(), f.get()) >= 0 && std::fflush(f.get()) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: velko_texgen <output folder> <contact sheet png>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr,
+                     "usage: velko_texgen <output folder> <contact sheet png> [dependency file]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -117,5 +158,29 @@ int main(int argc, char** argv) {
     shown.push_back({"tachigra.png, assembled", 960, 512, nullptr});
     drawn.push_back(std::make_unique<paint::Canvas>(960, 512));
     characters::drawAssembledPortraits(drawn.back()->cr, sheet);
-    return writeContactSheet(shown, drawn, argv[2]) ? 0 : 1;
+    auto surfaceOf = [&](const char* name) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i].name == name) return drawn[i]->surface;
+        }
+        return static_cast<cairo_surface_t*>(nullptr);
+    };
+    shown.push_back({"status panels, assembled", 640, 96, nullptr});
+    drawn.push_back(std::make_unique<paint::Canvas>(640, 96));
+    uiart::drawPanelPreview(drawn.back()->cr, surfaceOf("logoGame.png"), surfaceOf("font.png"));
+    shown.push_back({"in-game windows, assembled", 640, 480, nullptr});
+    drawn.push_back(std::make_unique<paint::Canvas>(640, 480));
+    uiart::drawMenuPreview(drawn.back()->cr, surfaceOf("logoGame.png"), surfaceOf("backGame.png"),
+                           surfaceOf("font.png"));
+    shown.push_back({"title menus, assembled", 960, 240, nullptr});
+    drawn.push_back(std::make_unique<paint::Canvas>(960, 240));
+    uiart::drawTitlePreview(drawn.back()->cr, surfaceOf("logoTitle.png"),
+                            surfaceOf("backTitle04.png"), surfaceOf("backChara.png"),
+                            surfaceOf("backTitle09.png"));
+    const bgart::Picture chipMap = bgart::chipMapPreview();
+    shown.push_back({chipMap.name, chipMap.width, chipMap.height, nullptr});
+    drawn.push_back(std::make_unique<paint::Canvas>(chipMap.width, chipMap.height));
+    chipMap.draw(drawn.back()->cr);
+    if (!writeContactSheet(shown, drawn, argv[2])) return 1;
+    if (argc == 4 && !writeDepFile(argv[3], folder + "/" + list.front().name)) return 1;
+    return 0;
 }

@@ -1,5 +1,7 @@
 #include "paint.h"
 
+#include <pango/pangofc-font.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -81,6 +83,34 @@ void butterfly(cairo_t* cr, double cx, double cy, double size, double spread, Rg
     cairo_restore(cr);
 }
 
+namespace {
+
+std::set<std::string>& fontFiles() {
+    static std::set<std::string> files;
+    return files;
+}
+
+// fontconfig picks the files, falling back silently to whatever font is installed
+void noteFontFiles(PangoLayout* layout) {
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+        if (run == nullptr) continue;
+        PangoFont* font = run->item->analysis.font;
+        if (font == nullptr || !PANGO_IS_FC_FONT(font)) continue;
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), FC_FILE, 0, &file) ==
+            FcResultMatch) {
+            fontFiles().insert(reinterpret_cast<const char*>(file));
+        }
+    } while (pango_layout_iter_next_run(it));
+    pango_layout_iter_free(it);
+}
+
+}  // namespace
+
+const std::set<std::string>& fontFilesUsed() { return fontFiles(); }
+
 void textPath(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& style) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     cairo_font_options_t* options = cairo_font_options_create();
@@ -98,6 +128,7 @@ void textPath(cairo_t* cr, const std::string& text, double cx, double cy, const 
     pango_layout_set_text(layout, text.c_str(), -1);
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
+    noteFontFiles(layout);
     const double x = cx - ink.x - ink.width / 2.0;
     const double y =
         style.lineCentred ? cy - logical.y - logical.height / 2.0 : cy - ink.y - ink.height / 2.0;

@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace paint {
@@ -54,6 +55,9 @@ struct TextStyle {
     bool bold = false;
     bool lineCentred = false;  // centre the line box vertically, so glyphs share a baseline
 };
+
+// The font files Pango has drawn text with so far: the textures depend on them.
+const std::set<std::string>& fontFilesUsed();
 
 // Sets the path of the text centred on (cx, cy), to be filled or stroked by the caller.
 void textPath(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& style);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr png_uint_32 kMaxSide = 16384;
-
 struct ReadSource {
     const uint8_t* data;
     size_t size;
@@ -41,15 +39,19 @@ struct DecodeState {
     ~DecodeState() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
 };
 
-bool decodeInto(DecodeState& s, ReadSource& src, png_uint_32& width, png_uint_32& height) {
+bool decodeInto(DecodeState& s, ReadSource& src, png_uint_32 maxSide, png_uint_32& width,
+                png_uint_32& height) {
     if (setjmp(png_jmpbuf(s.png))) {
         return false;
     }
     png_set_read_fn(s.png, &src, readBounded);
-    png_set_user_limits(s.png, kMaxSide, kMaxSide);
+    png_set_user_limits(s.png, maxSide, maxSide);
     png_read_info(s.png, s.info);
     width = png_get_image_width(s.png, s.info);
     height = png_get_image_height(s.png, s.info);
+    if (width == 0 || height == 0 || width > maxSide || height > maxSide) {
+        return false;
+    }
     int depth = png_get_bit_depth(s.png, s.info);
     int colour = png_get_color_type(s.png, s.info);
     if (depth == 16) {
@@ -174,7 +176,11 @@ uint32_t sampleBilinear(const Image& img, float u, float v) {
 
 }  // namespace
 
-RenderResult decodePng(const uint8_t* data, size_t size, Image& out) {
+RenderResult decodePng(const uint8_t* data, size_t size, Image& out, int maxSide) {
+    out = Image{};
+    if (maxSide < 1 || maxSide > kPngMaxSide) {
+        return RenderResult::invalidCall;
+    }
     if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         return RenderResult::invalidData;
     }
@@ -190,7 +196,7 @@ RenderResult decodePng(const uint8_t* data, size_t size, Image& out) {
     ReadSource src{data, size, 0};
     png_uint_32 width = 0;
     png_uint_32 height = 0;
-    if (!decodeInto(s, src, width, height)) {
+    if (!decodeInto(s, src, static_cast<png_uint_32>(maxSide), width, height)) {
         return RenderResult::invalidData;
     }
     out.width = static_cast<int>(width);

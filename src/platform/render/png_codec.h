@@ -1,4 +1,5 @@
-// PNG reading and writing with libpng: damaged input is an error, never a crash.
+// PNG reading and writing with libpng: damaged input is an error, never a crash. The one place
+// that drives libpng; the engine layer and the backgrounds decode through here.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +13,12 @@
 
 class RenderDevice;
 
-// Decodes a PNG held in memory; the largest accepted side is 16384.
-RenderResult decodePng(const uint8_t* data, size_t size, Image& out);
+constexpr int kPngMaxSide = 16384;
+
+// Decodes a PNG held in memory into 0xAARRGGBB texels (alpha 255 where the file has none).
+// Damaged or truncated data, or a side above maxSide (at most kPngMaxSide), is invalidData and
+// leaves out empty. Reads only data[0, size).
+RenderResult decodePng(const uint8_t* data, size_t size, Image& out, int maxSide = kPngMaxSide);
 // Writes an image as an 8-bit RGB PNG (alpha dropped: a screen has none).
 RenderResult writePngRgb(const std::string& path, const Image& image);
 // Writes an image as RGBA.

@@ -1,6 +1,46 @@
 #include "platform/window/sdl_window.h"
 
+#include <cstdlib>
+
+#include "platform/render/image.h"
 #include "platform/window/system_alloc_scope.h"
+
+namespace {
+
+bool named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+void setWindowClass(const char* windowClass) {
+    setenv("SDL_VIDEO_X11_WMCLASS", windowClass, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", windowClass, 0);
+    SDL_SetHint(SDL_HINT_APP_NAME, windowClass);
+}
+
+bool displayAvailable() {
+    return named("SDL_VIDEODRIVER") || named("DISPLAY") || named("WAYLAND_DISPLAY");
+}
+
+void setWindowIcon(SDL_Window* window, const Image& icon) {
+    if (window == nullptr || icon.width <= 0 || icon.height <= 0 ||
+        icon.pixels.size() != static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height)) {
+        return;
+    }
+    SystemAllocScope scope;
+    // SDL copies the pixels; the surface only borrows them for the call
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(icon.pixels.data()), icon.width, icon.height, 32, icon.width * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        return;
+    }
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 std::unique_ptr<SdlWindow> SdlWindow::create(const char* title, bool fullscreen,
                                              std::string& error) {
     SystemAllocScope scope;

@@ -8,6 +8,18 @@
 
 #include "platform/window/main_window.h"
 
+struct Image;
+
+// Names every window of the program for the desktop (the X11 WM_CLASS, Wayland's app id) before
+// SDL's video starts; a class given in the environment wins.
+void setWindowClass(const char* windowClass);
+// Whether a real window can be shown: a display is named (DISPLAY, WAYLAND_DISPLAY) or a video
+// driver was chosen on purpose (SDL_VIDEODRIVER). Without, SDL would fall back to an invisible
+// offscreen window.
+bool displayAvailable();
+// The window's icon from 0xAARRGGBB texels; an empty image leaves the icon alone.
+void setWindowIcon(SDL_Window* window, const Image& icon);
+
 class SdlWindow : public MainWindow {
 public:
     static constexpr int kClientWidth = 640;
@@ -28,6 +40,7 @@ public:
     int refreshRate() const override;
 
     SDL_Window* handle() const { return window_; }
+    void setIcon(const Image& icon) { setWindowIcon(window_, icon); }
     // Pushes a key press as if typed (F12 for a screenshot in headless runs).
     static void injectKey(SDL_Keycode key, Uint16 mod = KMOD_NONE);
 

@@ -98,6 +98,22 @@ void keepDriverLoaded() {}
 
 }  // namespace
 
+std::string GlDevice::probeRenderer(SDL_Window* window) {
+    // The renderer names itself only inside a context; a short-lived one answers.
+    SystemAllocScope scope;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GLContext probe = SDL_GL_CreateContext(window);
+    if (probe == nullptr) {
+        return "";
+    }
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string name = renderer != nullptr ? renderer : "";
+    SDL_GL_DeleteContext(probe);
+    return name;
+}
+
 std::unique_ptr<GlDevice> GlDevice::create(SDL_Window* window, DeviceKind kind,
                                            const PresentParams& params, std::string& error) {
     SystemAllocScope scope;
@@ -510,17 +526,22 @@ RenderResult GlDevice::drawIndexedPrimitiveUp(PrimitiveType type, uint32_t minIn
     return RenderResult::ok;
 }
 
-void GlDevice::uploadBuffer(GpuBuffer& buffer, unsigned target) {
+bool GlDevice::uploadBuffer(GpuBuffer& buffer, unsigned target) {
     if (buffer.gpuName == 0) {
         glGenBuffers(1, &buffer.gpuName);
         buffer.sink = this;
     }
     glBindBuffer(target, buffer.gpuName);
     if (buffer.gpuVersion != buffer.version()) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
         glBufferData(target, static_cast<GLsizeiptr>(buffer.size()), buffer.data(),
                      GL_DYNAMIC_DRAW);
+        // The GL copy is made here, late: a failure must reach the drawer, not pass for a draw.
+        if (glGetError() != GL_NO_ERROR) return false;
         buffer.gpuVersion = buffer.version();
     }
+    return true;
 }
 
 RenderResult GlDevice::drawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32_t, uint32_t,
@@ -535,9 +556,9 @@ RenderResult GlDevice::drawIndexedPrimitive(PrimitiveType type, int baseVertex, 
     }
     SystemAllocScope scope;
     applyStates(state_.fvf);
-    uploadBuffer(*vb, GL_ARRAY_BUFFER);
+    if (!uploadBuffer(*vb, GL_ARRAY_BUFFER)) return RenderResult::outOfVideoMemory;
     bindVertexLayout(state_.fvf, 0);
-    uploadBuffer(*ib, GL_ELEMENT_ARRAY_BUFFER);
+    if (!uploadBuffer(*ib, GL_ELEMENT_ARRAY_BUFFER)) return RenderResult::outOfVideoMemory;
     glDrawElementsBaseVertex(glPrimitive(type), static_cast<GLsizei>(n), GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2),
                              baseVertex);

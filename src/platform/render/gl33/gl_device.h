@@ -18,6 +18,9 @@ public:
     static std::unique_ptr<GlDevice> create(SDL_Window* window, DeviceKind kind,
                                             const PresentParams& params, std::string& error);
     ~GlDevice() override;
+    // What the adapter of the window calls itself, asked of a short-lived context (the GL
+    // renderer string); empty when no context can be made.
+    static std::string probeRenderer(SDL_Window* window);
 
     // What the adapter calls itself (the GL renderer string).
     const std::string& description() const { return description_; }
@@ -56,7 +59,8 @@ private:
     void applyStates(uint32_t fvf);
     void bindTexture();
     void bindVertexLayout(uint32_t fvf, uint32_t baseOffset);
-    void uploadBuffer(GpuBuffer& buffer, unsigned target);
+    // False when GL could not make its copy of the buffer.
+    bool uploadBuffer(GpuBuffer& buffer, unsigned target);
 
     SDL_Window* window_;
     SDL_GLContext context_;

@@ -1,0 +1,243 @@
+#include "app/game_main.h"
+
+#include <SDL.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/entry.h"
+#include "app/headless.h"
+#include "app/qiv_api.h"
+#include "app/scene_factory.h"
+#include "app/velko.h"
+#include "platform/input/scripted/scripted_input_backend.h"
+#include "platform/input/sdl/sdl_input_backend.h"
+#include "platform/render/gl33/gl_device_provider.h"
+#include "platform/render/png_codec.h"
+#include "platform/window/message_box.h"
+#include "platform/window/sdl_window.h"
+#include "qiv/archive.h"
+
+namespace {
+
+constexpr const char* kArchive = "stg00.dat";
+constexpr const char* kLauncherFont = "gothic.ttf";
+constexpr const char* kIcon = "icon.png";
+
+// The pack's font and icon, read before the engine mounts the pack itself.
+LauncherLook readLook() {
+    LauncherLook look;
+    qiv::Archive pack;
+    if (!pack.open(qivArchivePath(kArchive))) {
+        return look;
+    }
+    pack.readAll(kLauncherFont, look.font);
+    std::vector<uint8_t> icon;
+    if (pack.readAll(kIcon, icon)) {
+        decodePng(icon.data(), icon.size(), look.icon, 256);
+    }
+    return look;
+}
+
+class SdlPlatform final : public EntryPlatform {
+public:
+    explicit SdlPlatform(const Image& icon) : icon_(icon) {}
+
+    std::unique_ptr<MainWindow> createWindow(bool fullscreen, std::string& error) override {
+        std::unique_ptr<SdlWindow> window = SdlWindow::create(kGameTitle, fullscreen, error);
+        if (window != nullptr) {
+            window->setIcon(icon_);
+        }
+        return window;
+    }
+    std::unique_ptr<DeviceProvider> createDevices(MainWindow& window) override {
+        return std::make_unique<GlDeviceProvider>(static_cast<SdlWindow&>(window).handle());
+    }
+    void showError(const char* title, const char* text, MainWindow* owner) override {
+        showErrorBox(title, text,
+                     owner != nullptr ? static_cast<SdlWindow*>(owner)->handle() : nullptr);
+    }
+
+private:
+    const Image& icon_;
+};
+
+class HeadlessPlatform final : public EntryPlatform {
+public:
+    explicit HeadlessPlatform(RenderBackend render) : render_(render) {}
+
+    std::unique_ptr<MainWindow> createWindow(bool, std::string&) override {
+        return std::make_unique<HeadlessWindow>();
+    }
+    std::unique_ptr<DeviceProvider> createDevices(MainWindow&) override {
+        return std::make_unique<HeadlessDeviceProvider>(render_);
+    }
+    void showError(const char* title, const char* text, MainWindow*) override {
+        std::fprintf(stderr, "%s: %s\n", title, text);  // nobody to click a box away
+    }
+
+private:
+    RenderBackend render_;
+};
+
+// The digests of an earlier run, as --state-hash printed them ("frame N HASH" a line).
+bool readHashes(const std::string& path, std::vector<uint64_t>& out) {
+    std::ifstream in(path);
+    if (!in) {
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        long frame = 0;
+        uint64_t hash = 0;
+        if (std::sscanf(line.c_str(), "frame %ld %" SCNx64, &frame, &hash) != 2 ||
+            frame != static_cast<long>(out.size())) {
+            return false;
+        }
+        out.push_back(hash);
+    }
+    return true;
+}
+
+void pressScreenshotKey(MainWindow* window) {
+    if (auto* headless = dynamic_cast<HeadlessWindow*>(window)) {
+        headless->inject(WindowEvent::Kind::screenshot);
+    } else if (dynamic_cast<SdlWindow*>(window) != nullptr) {
+        SdlWindow::injectKey(SDLK_F12);
+    }
+}
+
+// As the player would: the close box of the real window, a quit for the headless one.
+void closeWindow(MainWindow* window) {
+    auto* sdl = dynamic_cast<SdlWindow*>(window);
+    if (sdl == nullptr) {
+        if (window != nullptr) {
+            window->postQuit();
+        }
+        return;
+    }
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = SDL_GetWindowID(sdl->handle());
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+int runGame(int argc, char** argv) {
+    const CommandLine cl = parseCommandLine(argc, argv);
+    for (const std::string& arg : cl.ignored) {
+        std::fprintf(stderr, "velko: ignoring the option %s\n", arg.c_str());
+    }
+    if (!cl.headless && !displayAvailable()) {
+        // SDL would fall back to an invisible window and the launcher would wait for ever
+        std::fprintf(stderr,
+                     "velko: no display to show a window on (neither DISPLAY nor WAYLAND_DISPLAY "
+                     "is set); --headless runs the game without one\n");
+        return 0;
+    }
+    std::vector<uint64_t> expected;
+    if (!cl.verifyReplay.empty() && !readHashes(cl.verifyReplay, expected)) {
+        std::fprintf(stderr, "velko: cannot read the state hashes of %s\n",
+                     cl.verifyReplay.c_str());
+        return 2;
+    }
+    if (cl.headless) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);  // the engine's sound goes to no card
+    } else {
+        setWindowClass(kGameTitle);
+    }
+
+    EntryOptions options;
+    options.skipLauncher = cl.skipLauncher;
+    if (!cl.headless) {
+        options.launcherLook = readLook();
+    }
+    std::unique_ptr<InputBackend> inputBackend;
+    if (cl.input == InputKind::scripted) {
+        inputBackend = std::make_unique<ScriptedInputBackend>();  // no keys pressed
+    } else {
+        inputBackend = makeSdlInputBackend();
+    }
+    SceneFactory scenes;
+    QivEngine engine;  // the engine layer, owned here and reached only through the application
+    QivLibrary qiv(engine);
+    Velko velko(*inputBackend, qiv, scenes, qiv.files());
+    VirtualFrameClock virtualClock;
+    if (cl.headless) {
+        velko.setClock(virtualClock);
+    }
+
+    long closeAt = cl.closeAt;
+    if (!expected.empty() && (closeAt < 0 || closeAt >= static_cast<long>(expected.size()))) {
+        closeAt = static_cast<long>(expected.size()) - 1;  // up to the last frame known
+    }
+    long mismatchAt = -1;
+    size_t compared = 0;
+    if (!cl.shots.empty() || closeAt >= 0 || cl.printHashes || !expected.empty()) {
+        // Pass N runs update N + 1; before it is drawn, the back buffer holds update N's picture.
+        velko.setFrameHook([&](long pass) {
+            for (const Screenshot& shot : cl.shots) {
+                if (pass == shot.frame) {
+                    if (shot.path.empty()) {
+                        pressScreenshotKey(velko.window());
+                    } else {
+                        velko.saveScreenshot(shot.path.c_str());
+                    }
+                }
+            }
+            if (cl.printHashes || !expected.empty()) {
+                StateHash hash;
+                velko.hashState(hash);
+                if (cl.printHashes) {
+                    std::printf("frame %ld %016" PRIx64 "\n", pass, hash.value());
+                }
+                const auto at = static_cast<size_t>(pass);
+                if (mismatchAt < 0 && at < expected.size()) {
+                    ++compared;
+                }
+                if (mismatchAt < 0 && at < expected.size() && expected[at] != hash.value()) {
+                    mismatchAt = pass;
+                    std::fprintf(stderr,
+                                 "velko: frame %ld differs: %016" PRIx64 " expected, %016" PRIx64
+                                 " now\n",
+                                 pass, expected[at], hash.value());
+                    closeWindow(velko.window());
+                }
+            }
+            if (pass == closeAt) {
+                closeWindow(velko.window());
+            }
+        });
+    }
+
+    int status = 0;
+    if (cl.headless) {
+        HeadlessPlatform platform(cl.render);
+        status = runEntry(velko, velko.config, options, platform);
+    } else {
+        SdlPlatform platform(options.launcherLook.icon);
+        status = runEntry(velko, velko.config, options, platform);
+    }
+    std::fflush(stdout);
+    if (!expected.empty()) {
+        if (mismatchAt >= 0) {
+            return 1;
+        }
+        if (compared < expected.size() && cl.closeAt < 0) {
+            // the game ended by itself before the recorded run did
+            std::fprintf(stderr, "velko: the run ended after %zu of the %zu frames of %s\n",
+                         compared, expected.size(), cl.verifyReplay.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "velko: %zu frames match %s\n", compared, cl.verifyReplay.c_str());
+    }
+    return status;
+}

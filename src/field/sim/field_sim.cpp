@@ -1,0 +1,140 @@
+#include "field/sim/field_sim.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "field/state_hash.h"
+#include "gfx/sprite_batch.h"
+
+namespace fieldsim {
+
+namespace {
+
+// Both fields' sprites: 2 x (2,400 objects + the player), four vertices each.
+constexpr int kVertices = 2 * PlayField::kHostCount * 4 + 64;
+constexpr int kIndices = kVertices / 4 * 6;
+
+}  // namespace
+
+size_t MemoryFiles::readFile(const char* name, uint8_t* buffer, size_t capacity) {
+    const auto it = files_.find(std::string_view(name));
+    if (it == files_.end() || it->second.size() > capacity) return 0;
+    std::memcpy(buffer, it->second.data(), it->second.size());
+    return it->second.size();
+}
+
+std::unique_ptr<PlayerCore> SimParts::makePlayer(PlayField* field, SpriteBatch* batch,
+                                                 IFieldPanel*) {
+    auto p = std::make_unique<SimPlayer>(field, batch);
+    p->setStartLives(startLives_);
+    return p;
+}
+
+FieldSim::FieldSim(const SimSetup& setup, MemoryFiles files)
+    : setup_(setup), files_(std::move(files)) {
+    record_.mode = static_cast<uint8_t>(setup.mode == 1 ? 1 : 0);
+    record_.character[0] = static_cast<int8_t>(setup.character[0]);
+    record_.character[1] = static_cast<int8_t>(setup.character[1]);
+    record_.difficulty = static_cast<int8_t>(setup.difficulty);
+    record_.level = static_cast<int8_t>(setup.difficulty);
+    record_.stage = static_cast<int8_t>(setup.stage);
+    batch_ = std::make_unique<SpriteBatch>(kVertices, kIndices);
+    FieldServices services;
+    services.objectTypes = setup.rows;
+    services.files = &files_;
+    services.sounds = &sounds_;
+    services.log = &log_;
+    services.record = &record_;
+    SimParts parts(setup.startLives);
+    fields_[0] = std::make_unique<PlayField>(0, batch_.get(), nullptr, nullptr, services, parts);
+    fields_[1] =
+        std::make_unique<PlayField>(1, batch_.get(), fields_[0].get(), nullptr, services, parts);
+}
+
+FieldSim::~FieldSim() = default;
+
+SimPlayer& FieldSim::player(int side) {
+    return *static_cast<SimPlayer*>(fields_[static_cast<size_t>(side)]->player());
+}
+
+void FieldSim::start() {
+    frame_ = 0;
+    phase_ = -1;
+    sounds_.beginFrame(0);
+    if (setup_.mode == 1) {
+        for (int s = 0; s < 2; ++s) fields_[s]->start(2, setup_.character[s]);
+        // The round's opener, at screen x 660 on both sides.
+        for (int s = 0; s < 2; ++s) {
+            fields_[s]->spawnScripted(Fixed::fromInt(660), Fixed::fromInt(240), 0, Fixed{}, Fixed{},
+                                      "VS_Stage", nullptr, 0);
+        }
+    } else {
+        fields_[0]->start(1, setup_.character[0]);
+        fields_[1]->start(0, setup_.character[1]);
+    }
+}
+
+void FieldSim::stepPhase() {
+    if (setup_.mode == 1 || !fields_[1]->isPlayerDown()) return;
+    if (phase_ + 1 >= static_cast<int>(setup_.phases.size())) return;
+    ++phase_;
+    std::string name = setup_.phases[static_cast<size_t>(phase_)];
+    const bool spell = !name.empty() && name.back() == '*';
+    if (spell) name.pop_back();
+    fields_[1]->startPhase(name.c_str(), spell);
+}
+
+void FieldSim::step(uint8_t input0, uint8_t input1) {
+    ++frame_;
+    sounds_.beginFrame(frame_);
+    player(0).setInput(input0);
+    player(1).setInput(input1);
+    stepPhase();
+    fields_[0]->collide();
+    fields_[1]->collide();
+    fields_[0]->update();
+    fields_[1]->update();
+}
+
+uint64_t FieldSim::hash() const {
+    StateHash h;
+    h.add(frame_);
+    h.add(phase_);
+    fields_[0]->hashState(h);
+    fields_[1]->hashState(h);
+    h.add(static_cast<int32_t>(sounds_.events().size()));
+    for (const SoundEvent& e : sounds_.events()) {
+        h.add(e.sound);
+        h.add(e.pan);
+    }
+    return h.value();
+}
+
+void FieldSim::dumpFrame(std::string& out) const {
+    char line[192];
+    auto object = [&](int side, const char* list, const Bullet* b) {
+        std::snprintf(line, sizeof line,
+                      "{\"frame\":%d,\"side\":%d,\"list\":%s,\"row\":%d,\"x\":%d,\"y\":%d,"
+                      "\"angle\":%d,\"speed\":%d}\n",
+                      frame_, side, list, b->typeIndex(), b->x().raw, b->y().raw, b->angle().raw,
+                      b->speed().raw);
+        out += line;
+    };
+    static const char* const kLists[3] = {"0", "1", "2"};
+    for (int s = 0; s < 2; ++s) {
+        const PlayField& f = *fields_[s];
+        object(s, "\"player\"", f.player());
+        for (int l = 0; l < PlayField::kListCount; ++l) {
+            for (const Bullet* b = f.list(l).front(); b != nullptr; b = b->listNext) {
+                object(s, kLists[l], b);
+            }
+        }
+    }
+    for (const SoundEvent& e : sounds_.events()) {
+        std::snprintf(line, sizeof line, "{\"frame\":%d,\"sound\":%d,\"pan\":%d}\n", e.frame,
+                      e.sound, e.pan);
+        out += line;
+    }
+}
+
+}  // namespace fieldsim

@@ -1,0 +1,134 @@
+// Two play fields facing each other, run headless: no window, no GPU (the sprite batch is only
+// its vertex pool), files from memory, sounds recorded as (frame, sound, pan). One step is one
+// frame of the game scene's fighting part: the story phase step, collide side 0, collide
+// side 1, update side 0, update side 1. After each step the whole state hashes to one word.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "field/field_services.h"
+#include "field/play_field.h"
+#include "field/sim/sim_player.h"
+#include "core/play_record.h"
+
+class SpriteBatch;
+
+namespace fieldsim {
+
+struct SoundEvent {
+    int frame = 0;
+    int sound = 0;
+    int pan = 0;
+};
+
+// Keeps the current frame's sound events (reserved once, so a frame allocates nothing).
+class RecordingSounds final : public ISoundSink {
+public:
+    RecordingSounds() { events_.reserve(16384); }
+    void playSound(int index, int pan) override {
+        if (events_.size() < events_.capacity()) events_.push_back({frame_, index, pan});
+        ++total_;
+    }
+    void beginFrame(int frame) {
+        frame_ = frame;
+        events_.clear();
+    }
+    const std::vector<SoundEvent>& events() const { return events_; }
+    uint64_t total() const { return total_; }
+
+private:
+    std::vector<SoundEvent> events_;
+    int frame_ = 0;
+    uint64_t total_ = 0;
+};
+
+// Script images and other files by name.
+class MemoryFiles final : public IFieldFiles {
+public:
+    void set(const std::string& name, std::vector<uint8_t> bytes) {
+        files_[name] = std::move(bytes);
+    }
+    size_t readFile(const char* name, uint8_t* buffer, size_t capacity) override;
+
+private:
+    std::map<std::string, std::vector<uint8_t>, std::less<>> files_;
+};
+
+class LineLog final : public IFieldLog {
+public:
+    void writeLine(const char* text) override { lines.emplace_back(text); }
+    std::vector<std::string> lines;
+};
+
+struct SimSetup {
+    // 0 story or practice: side 0 is the player (mode 1), side 1 the scripted opponent
+    // (mode 0); 1 versus: both sides are players (mode 2) and each round starts "VS_Stage".
+    int mode = 0;
+    int character[2] = {0, 1};
+    int stage = 1;
+    int difficulty = 1;
+    int startLives = 3;
+    // Story: the opponent's phases in order; a name ending in '*' is a spell phase. The next
+    // starts once the opponent is down.
+    std::vector<std::string> phases;
+    // 512 rows; null gives a field of empty rows.
+    const ObjectTypeRecord* rows = nullptr;
+};
+
+class FieldSim {
+public:
+    FieldSim(const SimSetup& setup, MemoryFiles files);
+    ~FieldSim();
+    FieldSim(const FieldSim&) = delete;
+    FieldSim& operator=(const FieldSim&) = delete;
+
+    // Starts both fields as a stage or round start does.
+    void start();
+    // One frame with both sides' input bytes.
+    void step(uint8_t input0, uint8_t input1);
+    // The state after the last step, with that frame's sound events.
+    uint64_t hash() const;
+    int frame() const { return frame_; }
+
+    PlayField& field(int side) { return *fields_[static_cast<size_t>(side)]; }
+    SimPlayer& player(int side);
+    const RecordingSounds& sounds() const { return sounds_; }
+    const LineLog& log() const { return log_; }
+    int phaseIndex() const { return phase_; }
+
+    // This frame as JSON lines: every object (side, list, row, raw x, y, angle, speed) and
+    // every sound event.
+    void dumpFrame(std::string& out) const;
+
+private:
+    void stepPhase();
+
+    SimSetup setup_;
+    MemoryFiles files_;
+    RecordingSounds sounds_;
+    LineLog log_;
+    PlayRecord record_;
+    std::unique_ptr<SpriteBatch> batch_;
+    std::unique_ptr<PlayField> fields_[2];
+    int frame_ = 0;
+    int phase_ = -1;
+};
+
+// The parts the simulator gives a field: the stand-in player, no circle, no effect pools.
+class SimParts final : public IFieldParts {
+public:
+    explicit SimParts(int startLives) : startLives_(startLives) {}
+    std::unique_ptr<IMagicCircle> makeCircle(PlayField*) override { return nullptr; }
+    std::unique_ptr<PlayerCore> makePlayer(PlayField* field, SpriteBatch* batch,
+                                           IFieldPanel*) override;
+    std::unique_ptr<IEfcPool> makePool(PlayField*, SpriteBatch*, int) override { return nullptr; }
+
+private:
+    int startLives_;
+};
+
+}  // namespace fieldsim

@@ -1,0 +1,78 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+CommandLine parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "velko");
+    return parseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, NoOptionsIsThePlayersGame) {
+    const CommandLine cl = parse({});
+    EXPECT_FALSE(cl.skipLauncher);
+    EXPECT_FALSE(cl.headless);
+    EXPECT_EQ(cl.render, RenderBackend::gl);
+    EXPECT_EQ(cl.input, InputKind::sdl);
+    EXPECT_EQ(cl.closeAt, -1);
+    EXPECT_TRUE(cl.shots.empty());
+    EXPECT_FALSE(cl.printHashes);
+    EXPECT_TRUE(cl.verifyReplay.empty());
+    EXPECT_TRUE(cl.ignored.empty());
+}
+
+TEST(CommandLine, BothSpellingsOfTheDeveloperOptionsMeanTheSame) {
+    const CommandLine a = parse(
+        {"--skip-launcher", "--frames=300", "--shot=80:logo.png", "--screenshot-at-frame=100"});
+    const CommandLine b = parse({"--skip-launcher", "--exit-after-frames=300", "--shot=80:logo.png",
+                                 "--screenshot-at-frame=100"});
+    for (const CommandLine* cl : {&a, &b}) {
+        EXPECT_TRUE(cl->skipLauncher);
+        EXPECT_EQ(cl->closeAt, 300);
+        ASSERT_EQ(cl->shots.size(), 2u);
+        EXPECT_EQ(cl->shots[0].frame, 80);
+        EXPECT_EQ(cl->shots[0].path, "logo.png");
+        EXPECT_EQ(cl->shots[1].frame, 100);
+        EXPECT_EQ(cl->shots[1].path, "");  // the F12 name
+    }
+}
+
+TEST(CommandLine, HeadlessSkipsTheLauncherAndDrawsWithoutGl) {
+    struct Case {
+        std::vector<const char*> args;
+        RenderBackend render;
+    } cases[] = {
+        {{"--headless"}, RenderBackend::null},
+        {{"--headless", "--render=gl"}, RenderBackend::null},
+        {{"--headless", "--render=recording"}, RenderBackend::recording},
+        {{"--render=null"}, RenderBackend::null},
+    };
+    for (const Case& c : cases) {
+        const CommandLine cl = parse(c.args);
+        EXPECT_EQ(cl.render, c.render) << c.args.back();
+        EXPECT_EQ(cl.skipLauncher, cl.headless);
+        EXPECT_EQ(cl.input == InputKind::scripted, cl.headless);
+    }
+    EXPECT_EQ(parse({"--input=scripted"}).input, InputKind::scripted);
+    EXPECT_EQ(parse({"--headless", "--input=sdl"}).input, InputKind::scripted);
+    const CommandLine hashes = parse({"--headless", "--state-hash", "--verify-replay=run.txt"});
+    EXPECT_TRUE(hashes.printHashes);
+    EXPECT_EQ(hashes.verifyReplay, "run.txt");
+}
+
+TEST(CommandLine, MalformedOrUnknownOptionsAreSetAsideNotGuessed) {
+    const CommandLine cl =
+        parse({"--frames=-3", "--frames=12x", "--shot=5", "--shot=x:a.png", "--render=vulkan",
+               "--verify-replay=", "--fullscreen", "--input=pad"});
+    EXPECT_EQ(cl.closeAt, -1);
+    EXPECT_TRUE(cl.shots.empty());
+    EXPECT_EQ(cl.render, RenderBackend::gl);
+    EXPECT_TRUE(cl.verifyReplay.empty());
+    EXPECT_EQ(cl.input, InputKind::sdl);
+    EXPECT_EQ(cl.ignored.size(), 8u);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The two-field harness: the per-frame state hash repeats, matches the sequence kept in the
+// test data, and busy frames allocate nothing.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support/alloc_counter.h"
+#include "scenarios.h"
+
+namespace field_test {
+namespace {
+
+constexpr int kFrames = 2000;
+
+std::vector<uint64_t> run(fieldsim::FieldSim& sim, int frames) {
+    std::vector<uint64_t> hashes;
+    hashes.reserve(static_cast<size_t>(frames));
+    for (int f = 0; f < frames; ++f) {
+        sim.step(scenarioInput(0, f), scenarioInput(1, f));
+        hashes.push_back(sim.hash());
+    }
+    return hashes;
+}
+
+std::string goldenPath(const char* name) {
+    return std::string(VELKO_TEST_DATA_DIR) + "/field/" + name + ".hashes";
+}
+
+std::vector<uint64_t> readGolden(const std::string& path) {
+    std::vector<uint64_t> v;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty()) v.push_back(std::stoull(line, nullptr, 16));
+    }
+    return v;
+}
+
+// VELKO_UPDATE_GOLDEN=1 rewrites the kept sequence instead of comparing with it.
+void checkGolden(const char* name, const std::vector<uint64_t>& hashes) {
+    const std::string path = goldenPath(name);
+    if (std::getenv("VELKO_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream out(path);
+        char buf[24];
+        for (uint64_t h : hashes) {
+            std::snprintf(buf, sizeof buf, "%016llx\n", static_cast<unsigned long long>(h));
+            out << buf;
+        }
+        return;
+    }
+    const std::vector<uint64_t> golden = readGolden(path);
+    ASSERT_EQ(golden.size(), hashes.size()) << path;
+    for (size_t f = 0; f < hashes.size(); ++f) {
+        ASSERT_EQ(golden[f], hashes[f]) << name << ": first divergent frame " << f + 1;
+    }
+}
+
+TEST(Harness, StoryRepeatsAndMatchesTheKeptSequence) {
+    auto a = storyScenario();
+    const std::vector<uint64_t> first = run(*a, kFrames);
+    // The scenario is busy: both phases ran, the meter and lives moved, sounds were made.
+    EXPECT_GE(a->phaseIndex(), 1);
+    EXPECT_LT(a->field(1).meter(), 600);
+    EXPECT_GT(a->sounds().total(), 1000u);
+    auto b = storyScenario();
+    const std::vector<uint64_t> second = run(*b, kFrames);
+    for (size_t f = 0; f < first.size(); ++f) {
+        ASSERT_EQ(first[f], second[f]) << "first divergent frame " << f + 1;
+    }
+    checkGolden("story", first);
+}
+
+TEST(Harness, VersusRepeatsAndMatchesTheKeptSequence) {
+    auto a = versusScenario();
+    const std::vector<uint64_t> first = run(*a, kFrames);
+    EXPECT_GT(a->field(0).list(1).size() + a->field(1).list(1).size(), 0);
+    EXPECT_LT(a->player(0).hitPoints() + a->player(1).hitPoints(), 14);
+    EXPECT_GT(a->player(0).kills() + a->player(1).kills(), 0);
+    auto b = versusScenario();
+    EXPECT_EQ(first, run(*b, kFrames));
+    checkGolden("versus", first);
+}
+
+TEST(Harness, AnyChangeOfStateChangesTheHash) {
+    auto a = storyScenario();
+    auto b = storyScenario();
+    run(*a, 100);
+    run(*b, 100);
+    ASSERT_EQ(a->hash(), b->hash());
+    b->field(1).list(0).front()->setAlpha(3);
+    EXPECT_NE(a->hash(), b->hash());
+    b->field(1).list(0).front()->setAlpha(a->field(1).list(0).front()->alpha());
+    EXPECT_EQ(a->hash(), b->hash());
+    b->field(0).scriptRandom().advance();
+    EXPECT_NE(a->hash(), b->hash());
+}
+
+TEST(Harness, BusyFramesAllocateNothing) {
+    for (auto make : {&storyScenario, &versusScenario}) {
+        auto sim = make();
+        run(*sim, 300);  // warm-up: every layer chain and machine structure exists
+        const size_t before = alloc_counter::count();
+        int objects = 0;
+        for (int f = 300; f < 900; ++f) {
+            sim->step(scenarioInput(0, f), scenarioInput(1, f));
+            objects += sim->field(0).list(0).size() + sim->field(1).list(0).size();
+            (void)sim->hash();
+        }
+        EXPECT_EQ(alloc_counter::count(), before);
+        EXPECT_GT(objects, 600 * 50);  // busy: on average more than 50 bullets a frame
+    }
+}
+
+}  // namespace
+}  // namespace field_test

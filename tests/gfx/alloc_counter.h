@@ -1,8 +1,0 @@
-// Counts heap allocations made by the calling thread, to prove a frame allocates nothing.
-#pragma once
-
-#include <cstddef>
-
-namespace alloc_counter {
-std::size_t count();
-}  // namespace alloc_counter

@@ -1,0 +1,30 @@
+// One hidden 640 x 480 window with the GL device on it, for the tests and benchmarks that draw
+// for real (SDL_VIDEODRIVER=offscreen where there is no display).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/render/gl33/gl_device.h"
+
+class GlTestWindow {
+public:
+    GlTestWindow() = default;
+    ~GlTestWindow() { close(); }
+    GlTestWindow(const GlTestWindow&) = delete;
+    GlTestWindow& operator=(const GlTestWindow&) = delete;
+
+    // False with the reason in error when the video system, the window or the device cannot be
+    // made; whatever was made is closed again.
+    bool open(const char* title, std::string& error);
+    // The device first, then the window, then the video system; safe twice.
+    void close();
+
+    GlDevice* device() const { return device_.get(); }
+    SDL_Window* window() const { return window_; }
+
+private:
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<GlDevice> device_;
+    bool videoUp_ = false;
+};
