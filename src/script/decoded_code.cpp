@@ -244,26 +244,34 @@ void DecodedCode::fuseLoopEdges() {
     // is a compare-and-branch takes the test along.
     for (int32_t i = 0; i < length_; ++i) {
         DecodedOp& d = ops_[static_cast<size_t>(i)];
-        int32_t jmp;
+        int32_t jmp;     // the JMP's entry
+        int32_t jumpAt;  // the JMP's place in the sequence
         uint8_t ll;
         uint8_t lk;
         if (d.run == kFused_IncStmtJmp) {
             jmp = i + 7;
+            jumpAt = 4;
             ll = kFused_LoopLL_Eq;
             lk = kFused_LoopLK_Eq;
         } else if (d.run == kFused_IncLJmp) {
             jmp = i + 3;
+            jumpAt = 2;
             ll = kFused_IncLoopLL_Eq;
             lk = kFused_IncLoopLK_Eq;
         } else {
             continue;
         }
-        const uint8_t top = ops_[static_cast<size_t>(ops_[static_cast<size_t>(jmp)].imm)].run;
-        if (inFamily(top, kFused_LLCJ_Eq)) {
-            d.run = static_cast<uint8_t>(ll + (top - kFused_LLCJ_Eq));
-        } else if (inFamily(top, kFused_LKCJ_Eq)) {
-            d.run = static_cast<uint8_t>(lk + (top - kFused_LKCJ_Eq));
+        const DecodedOp& top = ops_[static_cast<size_t>(ops_[static_cast<size_t>(jmp)].imm)];
+        if (inFamily(top.run, kFused_LLCJ_Eq)) {
+            d.run = static_cast<uint8_t>(ll + (top.run - kFused_LLCJ_Eq));
+        } else if (inFamily(top.run, kFused_LKCJ_Eq)) {
+            d.run = static_cast<uint8_t>(lk + (top.run - kFused_LKCJ_Eq));
+        } else {
+            continue;
         }
+        // What the back jump does to the budget's room, settled here: the first instruction's
+        // own handler (LOAD or INCL) has no use for imm.
+        d.imm = d.rem - jumpAt - top.rem;
     }
 }
 

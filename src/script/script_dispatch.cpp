@@ -590,27 +590,27 @@ op_Slow:
         RINDEL_NEXT();                                                                      \
     }
 // LOAD x; INCL n; POP; JMP top, then top's LOAD a; LOAD b (or PUSH k); C; JZ out.
-#define RINDEL_LOOP_TEST(op, second, bytes)        \
-    {                                              \
-        const DecodedOp* const t = ops + top;      \
-        room += int64_t{d->rem} - jumpAt - t->rem; \
-        if (room < 0) {                            \
-            pc = t;                                \
-            RINDEL_MODE();                         \
-            RINDEL_NEXT();                         \
-        }                                          \
-        st[sp] = st[ta];                           \
-        st[sp + 1] = second;                       \
-        const int32_t a = st[sp].raw;              \
-        const int32_t b = st[sp + 1].raw;          \
-        const int32_t r = RINDEL_EXPR_##op;        \
-        st[sp].raw = r;                            \
-        if (r == 0) {                              \
-            d = t;                                 \
-            RINDEL_JUMP(t[(bytes)-3].imm, 4);      \
-        }                                          \
-        pc = t + (bytes);                          \
-        RINDEL_NEXT();                             \
+#define RINDEL_LOOP_TEST(op, second, bytes)               \
+    {                                                     \
+        const DecodedOp* const t = ops + top;             \
+        room += d->imm; /* the jump, settled at decode */ \
+        if (room < 0) {                                   \
+            pc = t;                                       \
+            RINDEL_MODE();                                \
+            RINDEL_NEXT();                                \
+        }                                                 \
+        st[sp] = st[ta];                                  \
+        st[sp + 1] = second;                              \
+        const int32_t a = st[sp].raw;                     \
+        const int32_t b = st[sp + 1].raw;                 \
+        const int32_t r = RINDEL_EXPR_##op;               \
+        st[sp].raw = r;                                   \
+        if (r == 0) {                                     \
+            d = t;                                        \
+            RINDEL_JUMP(t[(bytes)-3].imm, 4);             \
+        }                                                 \
+        pc = t + (bytes);                                 \
+        RINDEL_NEXT();                                    \
     }
 #define RINDEL_LOOPLL(F, op)                                                               \
     RINDEL_FCASE(LoopLL_##op) {                                                            \
@@ -624,7 +624,6 @@ op_Slow:
             goto op_Load;                                                                  \
         st[sp] = st[x];                                                                    \
         st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                                  \
-        constexpr int64_t jumpAt = 4;                                                      \
         RINDEL_LOOP_TEST(op, st[tb], 10)                                                   \
     }
 #define RINDEL_LOOPLK(F, op)                                                             \
@@ -637,7 +636,6 @@ op_Slow:
             goto op_Load;                                                                \
         st[sp] = st[x];                                                                  \
         st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                                \
-        constexpr int64_t jumpAt = 4;                                                    \
         RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12)                       \
     }
 #define RINDEL_INCLOOPLL(F, op)                                                           \
@@ -649,7 +647,6 @@ op_Slow:
         if (sp > kStackWords - 2 || !validSlot(slot) || !validSlot(ta) || !validSlot(tb)) \
             goto op_IncL;                                                                 \
         st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                                 \
-        constexpr int64_t jumpAt = 2;                                                     \
         RINDEL_LOOP_TEST(op, st[tb], 10)                                                  \
     }
 #define RINDEL_INCLOOPLK(F, op)                                                       \
@@ -659,7 +656,6 @@ op_Slow:
         const int64_t ta = fp + ops[top].arg;                                         \
         if (sp > kStackWords - 2 || !validSlot(slot) || !validSlot(ta)) goto op_IncL; \
         st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                             \
-        constexpr int64_t jumpAt = 2;                                                 \
         RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12)                    \
     }
 // LOAD x; LOAD y; PUSH k; A1; A2; STORE n; POP: n = x A2 (y A1 k)
