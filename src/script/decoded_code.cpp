@@ -1,5 +1,8 @@
 #include "script/decoded_code.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "script/natives.h"
 #include "script/script_thread.h"
 
@@ -128,6 +131,16 @@ void DecodedCode::settleRuns() {
 
 namespace {
 
+// The frame words a superinstruction reads or writes, settled as the largest, in count (which
+// its first instruction, LOAD or INCL, has no use for): fp is never negative, so one check of
+// fp + count covers them all. With a negative word the check can never pass, and the plain
+// handlers run and fault as they would.
+void settleSlots(DecodedOp& d, std::initializer_list<int> slots) {
+    int hi = 0;
+    for (const int s : slots) hi = s < 0 ? 127 : std::max(hi, s);
+    d.count = static_cast<int8_t>(std::min(hi, 127));
+}
+
 constexpr bool isBinary(uint8_t h) {
     return h >= opcodeByte(Opcode::Add) && h <= opcodeByte(Opcode::Or);
 }
@@ -166,6 +179,7 @@ void DecodedCode::fuse() {
             if (is(i + 3, Opcode::Load) && isCompare(at(i + 6).handler) && is(i + 7, Opcode::Jz)) {
                 run = compareIn(kFused_LLCJ_Eq, at(i + 6).handler);
                 d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2});
             } else if (is(i + 3, Opcode::Push) && isCompare(at(i + 8).handler) &&
                        is(i + 9, Opcode::Jz)) {
                 run = compareIn(kFused_LKCJ_Eq, at(i + 8).handler);
@@ -174,32 +188,40 @@ void DecodedCode::fuse() {
                        is(i + 13, Opcode::Store) && is(i + 16, Opcode::Pop)) {
                 run = arithPair(at(i + 11).handler, at(i + 12).handler);
                 d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2, at(i + 13).arg});
             } else if (is(i + 3, Opcode::Load) && is(i + 6, Opcode::Push) &&
                        isBinary(at(i + 11).handler)) {
                 run = binaryIn(kFused_LLKB_Add, at(i + 11).handler);
                 d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2});
             } else if (is(i + 3, Opcode::Load) && isBinary(at(i + 6).handler) &&
                        is(i + 7, Opcode::Store) && is(i + 10, Opcode::Pop)) {
                 run = binaryIn(kFused_LLBSP_Add, at(i + 6).handler);
                 d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2, at(i + 7).arg});
             } else if (is(i + 3, Opcode::Load) && isBinary(at(i + 6).handler)) {
                 run = binaryIn(kFused_LLB_Add, at(i + 6).handler);
                 d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2});
             } else if (is(i + 3, Opcode::Push) && isBinary(at(i + 8).handler) &&
                        is(i + 9, Opcode::Store) && is(i + 12, Opcode::Pop)) {
                 run = binaryIn(kFused_LKBSP_Add, at(i + 8).handler);
                 d.arg2 = at(i + 9).arg;
+                settleSlots(d, {d.arg, d.arg2});
             } else if (is(i + 3, Opcode::Push) && isBinary(at(i + 8).handler)) {
                 run = binaryIn(kFused_LKB_Add, at(i + 8).handler);
             } else if (is(i + 3, Opcode::IncL) && is(i + 6, Opcode::Pop)) {
                 run = is(i + 7, Opcode::Jmp) ? kFused_IncStmtJmp : kFused_IncStmt;
                 d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2});
             } else if (is(i + 3, Opcode::DecL) && is(i + 6, Opcode::Pop)) {
                 run = kFused_DecStmt;
                 d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2});
             } else if (is(i + 3, Opcode::Store) && is(i + 6, Opcode::Pop)) {
                 run = kFused_LoadStorePop;
                 d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2});
             }
         } else if (is(i, Opcode::Push)) {
             if (isBinary(at(i + 5).handler)) {
@@ -262,10 +284,15 @@ void DecodedCode::fuseLoopEdges() {
             continue;
         }
         const DecodedOp& top = ops_[static_cast<size_t>(ops_[static_cast<size_t>(jmp)].imm)];
+        // IncStmtJmp: LOAD x; INCL n, where arg2 is n. IncLJmp: INCL n, its arg.
+        const int x = d.arg;
+        const int n = d.run == kFused_IncStmtJmp ? d.arg2 : d.arg;
         if (inFamily(top.run, kFused_LLCJ_Eq)) {
             d.run = static_cast<uint8_t>(ll + (top.run - kFused_LLCJ_Eq));
+            settleSlots(d, {x, n, top.arg, top.arg2});
         } else if (inFamily(top.run, kFused_LKCJ_Eq)) {
             d.run = static_cast<uint8_t>(lk + (top.run - kFused_LKCJ_Eq));
+            settleSlots(d, {x, n, top.arg});
         } else {
             continue;
         }
