@@ -96,6 +96,11 @@ void PlayField::start(int mode, int character) {
         }
         freeList_.spliceBack(l);
     }
+    // The grids follow the lists: a collision pass before the next update finds nothing.
+    for (CollisionGrid& g : grids_) {
+        g.clear();
+        g.build();
+    }
     sharedRegs_.fill(Fixed{});
 
     const PlayRecord* r = services_.record;

@@ -211,5 +211,26 @@ TEST_F(BulletTest, ReferencesAreFixedForTheFieldsLife) {
     }
 }
 
+// Rows are read from a file and not checked: extreme values keep the arithmetic defined (the
+// sanitizer build would stop on an overflow here).
+TEST(BulletRows, ExtremeRowValuesStayDefined) {
+    std::array<ObjectTypeRecord, kObjectTypeCount> t = rows();
+    t[20] = row(1 << 30, 16, 0.0, -1);  // a strip of frames far wider than any texture
+    t[20].animFrames = 4;
+    t[20].animInterval = 1;
+    t[21] = row(16, 16, 0.0, -1);  // spin of INT_MIN degrees a frame
+    t[21].animFrames = -1;
+    t[21].animInterval = INT32_MIN;
+    fieldsim::SimSetup setup;
+    setup.rows = t.data();
+    fieldsim::FieldSim sim(setup, fieldsim::MemoryFiles{});
+    sim.start();
+    Bullet* strip = sim.field(0).spawnBullet(fi(100), fi(100), 20, Fixed{}, Fixed{});
+    strip->onCall();
+    for (int f = 0; f < 4; ++f) strip->update();
+    Bullet* spinner = sim.field(0).spawnBullet(fi(100), fi(100), 21, Fixed{}, Fixed{});
+    EXPECT_EQ(spinner->spin(), Fixed::fromInt(INT32_MIN));  // wraps, as every row value does
+}
+
 }  // namespace
 }  // namespace field_test

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "field/efc_pool.h"
+#include "field/magic_circle.h"
 #include "field/state_hash.h"
 #include "gfx/sprite_batch.h"
 
@@ -10,8 +12,10 @@ namespace fieldsim {
 
 namespace {
 
-// Both fields' sprites: 2 x (2,400 objects + the player), four vertices each.
-constexpr int kVertices = 2 * PlayField::kHostCount * 4 + 64;
+// Both fields' sprites (the objects, the player and 5,400 effects each, four vertices a
+// sprite) fit the game's batch of 65,500 vertices.
+constexpr int kVertices = 65500;
+static_assert(kVertices >= 2 * (PlayField::kHostCount + 5400) * 4);
 constexpr int kIndices = kVertices / 4 * 6;
 
 }  // namespace
@@ -21,6 +25,14 @@ size_t MemoryFiles::readFile(const char* name, uint8_t* buffer, size_t capacity)
     if (it == files_.end() || it->second.size() > capacity) return 0;
     std::memcpy(buffer, it->second.data(), it->second.size());
     return it->second.size();
+}
+
+std::unique_ptr<IMagicCircle> SimParts::makeCircle(PlayField*) {
+    return std::make_unique<MagicCircle>();
+}
+
+std::unique_ptr<IEfcPool> SimParts::makePool(PlayField* field, SpriteBatch* batch, int kind) {
+    return makeEfcPool(field, batch, kind);
 }
 
 std::unique_ptr<PlayerCore> SimParts::makePlayer(PlayField* field, SpriteBatch* batch,

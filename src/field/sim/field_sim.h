@@ -118,14 +118,15 @@ private:
     int phase_ = -1;
 };
 
-// The parts the simulator gives a field: the stand-in player, no circle, no effect pools.
+// The parts the simulator gives a field: the stand-in player, the game's circle and effect
+// pools.
 class SimParts final : public IFieldParts {
 public:
     explicit SimParts(int startLives) : startLives_(startLives) {}
-    std::unique_ptr<IMagicCircle> makeCircle(PlayField*) override { return nullptr; }
+    std::unique_ptr<IMagicCircle> makeCircle(PlayField* field) override;
     std::unique_ptr<PlayerCore> makePlayer(PlayField* field, SpriteBatch* batch,
                                            IFieldPanel*) override;
-    std::unique_ptr<IEfcPool> makePool(PlayField*, SpriteBatch*, int) override { return nullptr; }
+    std::unique_ptr<IEfcPool> makePool(PlayField* field, SpriteBatch* batch, int kind) override;
 
 private:
     int startLives_;
