@@ -42,23 +42,25 @@ namespace Rindel {
 //   LoopLL  LOAD x; INCL n; POP; JMP top   where top is LLCJ
 //   LoopLK  LOAD x; INCL n; POP; JMP top   where top is LKCJ
 //   IncLoopLL, IncLoopLK   INCL n; JMP top, likewise
-#define RINDEL_FUSED_FAMILIES(X)                                                          \
-    RINDEL_BINARY_OPS(X, LLB)                                                             \
-    RINDEL_BINARY_OPS(X, LKB)                                                             \
-    RINDEL_BINARY_OPS(X, KB)                                                              \
-    RINDEL_BINARY_OPS(X, LLKB)                                                            \
-    RINDEL_BINARY_OPS(X, BSP)                                                             \
-    RINDEL_BINARY_OPS(X, LLBSP) RINDEL_BINARY_OPS(X, LKBSP) RINDEL_BINARY_OPS(X, MKBSP)   \
-        RINDEL_COMPARE_OPS(X, LLCJ) RINDEL_COMPARE_OPS(X, LKCJ) RINDEL_COMPARE_OPS(X, CJ) \
-            RINDEL_COMPARE_OPS(X, LoopLL) RINDEL_COMPARE_OPS(X, LoopLK)                   \
-                RINDEL_COMPARE_OPS(X, IncLoopLL) RINDEL_COMPARE_OPS(X, IncLoopLK)
+#define RINDEL_FUSED_FAMILIES(X)                                                            \
+    RINDEL_BINARY_OPS(X, LLB)                                                               \
+    RINDEL_BINARY_OPS(X, LKB)                                                               \
+    RINDEL_BINARY_OPS(X, KB)                                                                \
+    RINDEL_BINARY_OPS(X, LLKB)                                                              \
+    RINDEL_BINARY_OPS(X, BSP)                                                               \
+    RINDEL_BINARY_OPS(X, LLBSP)                                                             \
+    RINDEL_BINARY_OPS(X, LKBSP) RINDEL_BINARY_OPS(X, MKBSP) RINDEL_COMPARE_OPS(X, LLCJ)     \
+        RINDEL_COMPARE_OPS(X, LKCJ) RINDEL_COMPARE_OPS(X, CJ) RINDEL_COMPARE_OPS(X, LoopLL) \
+            RINDEL_COMPARE_OPS(X, LoopLK) RINDEL_COMPARE_OPS(X, IncLoopLL)                  \
+                RINDEL_COMPARE_OPS(X, IncLoopLK)
 // The pairs of LLKAASP, first operator major (the handler numbers rely on it).
 #define RINDEL_ARITH_PAIRS(X)                                                           \
     X(Add, Add)                                                                         \
     X(Add, Sub)                                                                         \
     X(Add, Mul)                                                                         \
-    X(Add, Div) X(Sub, Add) X(Sub, Sub) X(Sub, Mul) X(Sub, Div) X(Mul, Add) X(Mul, Sub) \
-        X(Mul, Mul) X(Mul, Div) X(Div, Add) X(Div, Sub) X(Div, Mul) X(Div, Div)
+    X(Add, Div)                                                                         \
+    X(Sub, Add) X(Sub, Sub) X(Sub, Mul) X(Sub, Div) X(Mul, Add) X(Mul, Sub) X(Mul, Mul) \
+        X(Mul, Div) X(Div, Add) X(Div, Sub) X(Div, Mul) X(Div, Div)
 // The single ones:
 //   StorePop      STORE n; POP              IncStmt   LOAD x; INCL n; POP
 //   DecStmt       LOAD x; DECL n; POP       IncStmtJmp LOAD x; INCL n; POP; JMP t
@@ -66,12 +68,12 @@ namespace Rindel {
 //   MemberLoad    ADDRM n; LOADI            MemberStorePop ADDRM n; STOREI; POP
 //   PushWait      PUSH k; WAIT              IncLJmp   INCL n; JMP t
 //   Nop           DROP 0
-#define RINDEL_FUSED_SINGLES(X)                                                               \
-    X(StorePop)                                                                               \
-    X(IncStmt)                                                                                \
-    X(DecStmt)                                                                                \
-    X(IncStmtJmp) X(LoadStorePop) X(PushStorePop) X(MemberLoad) X(MemberStorePop) X(PushWait) \
-        X(IncLJmp) X(Nop)
+#define RINDEL_FUSED_SINGLES(X) \
+    X(StorePop)                 \
+    X(IncStmt)                  \
+    X(DecStmt)                  \
+    X(IncStmtJmp)               \
+    X(LoadStorePop) X(PushStorePop) X(MemberLoad) X(MemberStorePop) X(PushWait) X(IncLJmp) X(Nop)
 // Handler numbers: the opcodes keep their own, then one for an instruction that faults whatever
 // the thread's state, then the superinstructions.
 inline constexpr uint8_t kFaultHandler = kOpcodeCount;
@@ -93,9 +95,14 @@ static_assert(kHandlerCount <= 256, "handler numbers are bytes");
 struct DecodedOp {
     // The instruction at this byte offset alone.
     uint8_t handler = kFaultHandler;
-    int8_t count = 0;  // CALLN: the argument byte; CALL, NEW, TASK: the callee's parameters
-    int16_t arg = 0;   // the 16-bit operand
-    int32_t imm = 0;   // PUSH: the word; jumps and CALL: the target entry; faults: the fault
+    // CALLN: the argument byte; CALL, NEW, TASK: the callee's parameters; the LOAD or INCL
+    // starting a superinstruction over several frame words: the largest of them (127 for any
+    // negative one), so one bound check covers them all.
+    int8_t count = 0;
+    int16_t arg = 0;  // the 16-bit operand
+    // PUSH: the word; jumps and CALL: the target entry; faults: the fault; the first entry of a
+    // loop back edge with its test: what its jump adds to the budget's room.
+    int32_t imm = 0;
     // What dispatch runs here: handler, or a superinstruction starting with it.
     uint8_t run = kFaultHandler;
     uint8_t unused = 0;
