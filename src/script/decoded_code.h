@@ -42,25 +42,21 @@ namespace Rindel {
 //   LoopLL  LOAD x; INCL n; POP; JMP top   where top is LLCJ
 //   LoopLK  LOAD x; INCL n; POP; JMP top   where top is LKCJ
 //   IncLoopLL, IncLoopLK   INCL n; JMP top, likewise
-#define RINDEL_FUSED_FAMILIES(X)                                                            \
-    RINDEL_BINARY_OPS(X, LLB)                                                               \
-    RINDEL_BINARY_OPS(X, LKB)                                                               \
-    RINDEL_BINARY_OPS(X, KB)                                                                \
-    RINDEL_BINARY_OPS(X, LLKB)                                                              \
-    RINDEL_BINARY_OPS(X, BSP)                                                               \
-    RINDEL_BINARY_OPS(X, LLBSP)                                                             \
-    RINDEL_BINARY_OPS(X, LKBSP) RINDEL_BINARY_OPS(X, MKBSP) RINDEL_COMPARE_OPS(X, LLCJ)     \
-        RINDEL_COMPARE_OPS(X, LKCJ) RINDEL_COMPARE_OPS(X, CJ) RINDEL_COMPARE_OPS(X, LoopLL) \
-            RINDEL_COMPARE_OPS(X, LoopLK) RINDEL_COMPARE_OPS(X, IncLoopLL)                  \
-                RINDEL_COMPARE_OPS(X, IncLoopLK)
+// The formatter does not settle on one layout for these lists, so they keep this one.
+// clang-format off
+#define RINDEL_FUSED_FAMILIES(X)                                                      \
+    RINDEL_BINARY_OPS(X, LLB) RINDEL_BINARY_OPS(X, LKB) RINDEL_BINARY_OPS(X, KB)      \
+    RINDEL_BINARY_OPS(X, LLKB) RINDEL_BINARY_OPS(X, BSP) RINDEL_BINARY_OPS(X, LLBSP)  \
+    RINDEL_BINARY_OPS(X, LKBSP) RINDEL_BINARY_OPS(X, MKBSP)                           \
+    RINDEL_COMPARE_OPS(X, LLCJ) RINDEL_COMPARE_OPS(X, LKCJ) RINDEL_COMPARE_OPS(X, CJ) \
+    RINDEL_COMPARE_OPS(X, LoopLL) RINDEL_COMPARE_OPS(X, LoopLK)                       \
+    RINDEL_COMPARE_OPS(X, IncLoopLL) RINDEL_COMPARE_OPS(X, IncLoopLK)
 // The pairs of LLKAASP, first operator major (the handler numbers rely on it).
-#define RINDEL_ARITH_PAIRS(X)                                                           \
-    X(Add, Add)                                                                         \
-    X(Add, Sub)                                                                         \
-    X(Add, Mul)                                                                         \
-    X(Add, Div)                                                                         \
-    X(Sub, Add) X(Sub, Sub) X(Sub, Mul) X(Sub, Div) X(Mul, Add) X(Mul, Sub) X(Mul, Mul) \
-        X(Mul, Div) X(Div, Add) X(Div, Sub) X(Div, Mul) X(Div, Div)
+#define RINDEL_ARITH_PAIRS(X)                                                         \
+    X(Add, Add) X(Add, Sub) X(Add, Mul) X(Add, Div)                                   \
+    X(Sub, Add) X(Sub, Sub) X(Sub, Mul) X(Sub, Div)                                   \
+    X(Mul, Add) X(Mul, Sub) X(Mul, Mul) X(Mul, Div)                                   \
+    X(Div, Add) X(Div, Sub) X(Div, Mul) X(Div, Div)
 // The single ones:
 //   StorePop      STORE n; POP              IncStmt   LOAD x; INCL n; POP
 //   DecStmt       LOAD x; DECL n; POP       IncStmtJmp LOAD x; INCL n; POP; JMP t
@@ -68,12 +64,10 @@ namespace Rindel {
 //   MemberLoad    ADDRM n; LOADI            MemberStorePop ADDRM n; STOREI; POP
 //   PushWait      PUSH k; WAIT              IncLJmp   INCL n; JMP t
 //   Nop           DROP 0
-#define RINDEL_FUSED_SINGLES(X) \
-    X(StorePop)                 \
-    X(IncStmt)                  \
-    X(DecStmt)                  \
-    X(IncStmtJmp)               \
-    X(LoadStorePop) X(PushStorePop) X(MemberLoad) X(MemberStorePop) X(PushWait) X(IncLJmp) X(Nop)
+#define RINDEL_FUSED_SINGLES(X)                                                       \
+    X(StorePop) X(IncStmt) X(DecStmt) X(IncStmtJmp) X(LoadStorePop) X(PushStorePop)   \
+    X(MemberLoad) X(MemberStorePop) X(PushWait) X(IncLJmp) X(Nop)
+// clang-format on
 // Handler numbers: the opcodes keep their own, then one for an instruction that faults whatever
 // the thread's state, then the superinstructions.
 inline constexpr uint8_t kFaultHandler = kOpcodeCount;
