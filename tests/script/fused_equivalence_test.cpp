@@ -600,6 +600,14 @@ TEST(FusedEquivalence, TheFusedFormIsInUseAndTheSwitchTurnsItOff) {
         }
         if (fused) {
             EXPECT_GT(superinstructions, 3);
+            // the loop's test, its body and its back edge with the test, at their offsets in c
+            const Rindel::DecodedOp* f =
+                m.decoded().ops() + (m.funcEntry(1).codeOffset - m.decoded().codeStart());
+            EXPECT_EQ(f[10].run, Rindel::kFused_LKCJ_Lt);
+            EXPECT_EQ(f[22].run, Rindel::kFused_LLKAASP_Mul_Add);
+            EXPECT_EQ(f[22].count, 5);  // the largest frame word of the three
+            EXPECT_EQ(f[39].run, Rindel::kFused_LoopLK_Lt);
+            EXPECT_EQ(f[39].imm, f[39].rem - 4 - f[10].rem);
         } else {
             EXPECT_EQ(superinstructions, 0);
         }
