@@ -170,77 +170,12 @@ void Machine::rotateRunningTo(ScriptThread* t) {
     runHead_ = t;
 }
 
-void Machine::unlinkRunning(ScriptThread* t) {
-    if (t->prev_ != nullptr) {
-        t->prev_->next_ = t->next_;
-    } else {
-        runHead_ = t->next_;
-    }
-    if (t->next_ != nullptr) {
-        t->next_->prev_ = t->prev_;
-    } else {
-        runTail_ = t->prev_;
-    }
-    t->prev_ = t->next_ = nullptr;
-    --runningCount_;
-}
-
-namespace {
-
-// A hint only: nothing is read through the address, so a stale one does no harm.
-inline void prefetch(const void* p) {
-#if defined(__GNUC__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
-
-}  // namespace
-
-void Machine::prefetchAhead(const ScriptThread* t) const {
-    // Three threads ahead, line 0 (each was fetched so once before, so the walk there hits);
-    // two ahead, its host's table slot and, when it will run code, its stack, address line and
-    // member block; one ahead, its host. A step is shorter than a miss, so fetching only one
-    // ahead arrives late.
-    const ScriptThread* a = t->next_;
-    if (a == nullptr) return;
-    // one ahead: its host, whose table slot was fetched a step ago
-    if (IScriptHost* h = hosts_.find(a->selfWord_)) prefetch(h);
-    const ScriptThread* b = a->next_;
-    if (b == nullptr) return;
-    if (b->next_ != nullptr) prefetch(b->next_);
-    prefetch(hosts_.slotAddress(b->selfWord_));
-    if (b->wait_ == 0 || b->wait_ == 1) {
-        prefetch(b->stack_.data());
-        prefetch(&b->addr_);
-        prefetch(b->membersHint_);
-    }
-}
-
 void Machine::update() {
     updateSpent_ = 0;
     // Only threads the last update stepped can have ended since, so resume_ is still running.
     if (resume_ != nullptr) rotateRunningTo(resume_);
     resume_ = nullptr;
-    ScriptThread* t = runHead_;
-    const uint32_t epoch = epoch_;
-    while (t != nullptr) {
-        if (updateSpent_ >= updateBudget_) {
-            resume_ = t;
-            return;
-        }
-        prefetchAhead(t);
-        const bool ended = t->run();
-        if (epoch_ != epoch) return;  // a native reset or reloaded the machine
-        // Read after the step: threads it started were linked behind it.
-        ScriptThread* next = t->next_;
-        if (ended) {
-            unlinkRunning(t);
-            idle_.pushBack(t);
-        }
-        t = next;
-    }
+    if (runHead_ != nullptr) ScriptThread::stepAll(*this, runHead_);
 }
 
 void Machine::forEachRunning(const std::function<void(const ScriptThread&)>& fn) const {

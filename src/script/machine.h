@@ -90,6 +90,8 @@ public:
     void forEachRunning(const std::function<void(const ScriptThread&)>& fn) const;
 
 private:
+    friend class ScriptThread;  // a pass of updates runs in the byte-code loop
+
     // A fixed-capacity first-in first-out ring, allocated once.
     template <typename T>
     class Ring {
@@ -159,17 +161,48 @@ private:
     uint64_t refused_ = 0;
 };
 
-bool ScriptThread::run() {
-    if (pc_ == 0) return true;
-    if (!runsAfterGone_ && machine_->resolve(selfWord_)->isGone()) {
-        pc_ = 0;
-        return true;
+// A hint only: nothing is read through the address, so a stale one does no harm.
+inline void prefetchHint(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+inline void Machine::prefetchAhead(const ScriptThread* t) const {
+    // Three threads ahead, line 0 (each was fetched so once before, so the walk there hits);
+    // two ahead, its host's table slot and, when it will run code, its stack, address line and
+    // member block; one ahead, its host. A step is shorter than a miss, so fetching only one
+    // ahead arrives late.
+    const ScriptThread* a = t->next_;
+    if (a == nullptr) return;
+    // one ahead: its host, whose table slot was fetched a step ago
+    if (IScriptHost* h = hosts_.find(a->selfWord_)) prefetchHint(h);
+    const ScriptThread* b = a->next_;
+    if (b == nullptr) return;
+    if (b->next_ != nullptr) prefetchHint(b->next_);
+    prefetchHint(hosts_.slotAddress(b->selfWord_));
+    if (b->wait_ == 0 || b->wait_ == 1) {
+        prefetchHint(b->stack_.data());
+        prefetchHint(&b->addr_);
+        prefetchHint(b->membersHint_);
     }
-    if (wait_ != 0) {
-        wait_ = fxm::sub(wait_, 1);  // a negative count wraps rather than overflows
-        if (wait_ != 0) return false;
+}
+
+inline void Machine::unlinkRunning(ScriptThread* t) {
+    if (t->prev_ != nullptr) {
+        t->prev_->next_ = t->next_;
+    } else {
+        runHead_ = t->next_;
     }
-    return execute();
+    if (t->next_ != nullptr) {
+        t->next_->prev_ = t->prev_;
+    } else {
+        runTail_ = t->prev_;
+    }
+    t->prev_ = t->next_ = nullptr;
+    --runningCount_;
 }
 
 }  // namespace Rindel

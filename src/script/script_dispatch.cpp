@@ -63,31 +63,32 @@ Fixed* ScriptThread::lookUpMembers(IController* c, int32_t word) {
     return members;
 }
 
-bool ScriptThread::execute() {
-    Machine& m = *machine_;
+void ScriptThread::stepAll(Machine& m, ScriptThread* th) {
+    // One pass over the running list, from th on, in this one frame: a thread's step enters
+    // and leaves no function, and what the pass shares stays where it was.
     const DecodedCode& dc = m.decoded();
     const DecodedOp* const ops = dc.ops();
     const int64_t codeStart = dc.codeStart();
     const uint32_t epoch = m.epoch();
-    Fixed* const st = stack_.data();
-    // Wide locals: no sign extension on every stack index. pc points at an entry of the
-    // decoded code, so a dispatch needs no index arithmetic.
-    const DecodedOp* pc = ops + dc.entryOf(pc_);
-    int64_t sp = sp_;
-    int64_t fp = fp_;
-    Fixed* addr = addr_;
-    Fixed* block = addrBlock_;
+    // The running thread's state. Wide locals: no sign extension on every stack index. pc
+    // points at an entry of the decoded code, so a dispatch needs no index arithmetic.
+    Fixed* st = nullptr;
+    const DecodedOp* pc = nullptr;
+    int64_t sp = 0;
+    int64_t fp = 0;
+    Fixed* addr = nullptr;
+    Fixed* block = nullptr;
     // The member block of the host named by membersWord. Only host code can change which
     // controller a host has, so the cache is dropped after every call into a host.
     Fixed* members = nullptr;
     int32_t membersWord = 0;
-    const int64_t budget = m.stepBudget();
+    int64_t budget = 0;
     // The budget, settled per straight run rather than per instruction: room is what is left
     // minus the length of the run being executed (DecodedOp::rem), so while it is not negative
     // nothing in the run can spend the budget. Every taken jump, call and return moves it from
     // the run it leaves to the run it enters. When it is negative, each instruction is checked
     // alone (the slow table) until a jump lands where the budget again covers the whole run.
-    int64_t room = budget - pc->rem;
+    int64_t room = 0;
     // The rem of the last instruction started, for the count of instructions spent.
     int64_t lastRem = 0;
     bool ended = false;
@@ -125,16 +126,17 @@ bool ScriptThread::execute() {
         RINDEL_NEXT();                    \
     }
 // The member block of the frame's object into members (null without a controller).
-#define RINDEL_MEMBERS()                                                                      \
-    do {                                                                                      \
-        const int32_t word = st[fp + 1].raw;                                                  \
-        if (members == nullptr || word != membersWord) {                                      \
-            IController* c = m.resolve(word)->controller();                                   \
-            members = c == cachedController_ && word == cachedWord_ ? cachedMembers_          \
-                                                                    : lookUpMembers(c, word); \
-            membersWord = word;                                                               \
-            membersHint_ = members;                                                           \
-        }                                                                                     \
+#define RINDEL_MEMBERS()                                                    \
+    do {                                                                    \
+        const int32_t word = st[fp + 1].raw;                                \
+        if (members == nullptr || word != membersWord) {                    \
+            IController* c = m.resolve(word)->controller();                 \
+            members = c == th->cachedController_ && word == th->cachedWord_ \
+                          ? th->cachedMembers_                              \
+                          : th->lookUpMembers(c, word);                     \
+            membersWord = word;                                             \
+            th->membersHint_ = members;                                     \
+        }                                                                   \
     } while (0)
 
 #if RINDEL_THREADED
@@ -167,7 +169,7 @@ bool ScriptThread::execute() {
 #undef RINDEL_SINGLE_SLOW
 #undef RINDEL_PAIR_SLOW
     };
-    const void* const* labels = room < 0 ? kSlowLabels : kLabels;
+    const void* const* labels = kLabels;
 #define RINDEL_CASE(name) op_##name:
 #define RINDEL_FCASE(name) op_##name:
 #define RINDEL_MODE() labels = room < 0 ? kSlowLabels : kLabels
@@ -176,13 +178,8 @@ bool ScriptThread::execute() {
         d = pc;               \
         goto* labels[d->run]; \
     } while (0)
-    RINDEL_NEXT();
-op_Slow:
-    // the instruction would be the budget's first one past its end
-    if (room + d->rem < 1) RINDEL_FAIL(ScriptFault::Budget);
-    goto* kLabels[d->handler];
 #else
-    bool slow = room < 0;
+    bool slow = false;
 #define RINDEL_CASE(name)                    \
     case static_cast<uint8_t>(Opcode::name): \
         op_##name:
@@ -191,6 +188,54 @@ op_Slow:
         op_##name:
 #define RINDEL_MODE() slow = room < 0
 #define RINDEL_NEXT() continue
+#endif
+
+next_thread:
+    if (th == nullptr) return;
+    if (m.updateSpent_ >= m.updateBudget_) {
+        m.resume_ = th;
+        return;
+    }
+    m.prefetchAhead(th);
+    // The gone check on the current frame's object, then the countdown.
+    if (th->pc_ == 0) {
+        ended = true;
+        goto after_step;
+    }
+    if (!th->runsAfterGone_ && m.resolve(th->selfWord_)->isGone()) {
+        th->pc_ = 0;
+        ended = true;
+        goto after_step;
+    }
+    if (th->wait_ != 0) {
+        th->wait_ = fxm::sub(th->wait_, 1);  // a negative count wraps rather than overflows
+        if (th->wait_ != 0) {
+            ended = false;
+            goto after_step;
+        }
+    }
+    st = th->stack_.data();
+    pc = ops + dc.entryOf(th->pc_);
+    sp = th->sp_;
+    fp = th->fp_;
+    addr = th->addr_;
+    block = th->addrBlock_;
+    members = nullptr;
+    membersWord = 0;
+    budget = m.stepBudget();
+    room = budget - pc->rem;
+    lastRem = 0;
+    ended = false;
+    why = ScriptFault::None;
+#if RINDEL_THREADED
+    RINDEL_MODE();
+    RINDEL_NEXT();
+op_Slow:
+    // the instruction would be the budget's first one past its end
+    if (room + d->rem < 1) RINDEL_FAIL(ScriptFault::Budget);
+    goto* kLabels[d->handler];
+#else
+    RINDEL_MODE();
     for (;;) {
         d = pc;
         uint8_t h = d->run;
@@ -337,7 +382,7 @@ op_Slow:
         pc += 4;
         IScriptHost* host = m.resolve(st[sp].raw);
         const Fixed r = host->callNative(d->arg, st + sp + 1);
-        if (m.epoch() != epoch) return true;
+        if (m.epoch() != epoch) return;  // a native reset or reloaded the machine
         members = nullptr;
         st[sp - 1] = r;
         RINDEL_NEXT();
@@ -360,7 +405,7 @@ op_Slow:
         sp -= n;
         pc += 3;
         IScriptHost* child = m.resolve(st[fp + 1].raw)->createChild(fxm::toInt(st[sp - 1].raw));
-        if (m.epoch() != epoch) return true;
+        if (m.epoch() != epoch) return;  // a native reset or reloaded the machine
         members = nullptr;
         int32_t word = 0;
         if (child != nullptr) {
@@ -390,9 +435,9 @@ op_Slow:
     }
     RINDEL_CASE(Wait) {
         RINDEL_NEED(1);
-        wait_ = fxm::add(wait_, fxm::toInt(st[--sp].raw));
+        th->wait_ = fxm::add(th->wait_, fxm::toInt(st[--sp].raw));
         pc += 1;
-        if (wait_ != 0) {
+        if (th->wait_ != 0) {
             lastRem = d->rem;
             goto stop;
         }
@@ -775,9 +820,9 @@ op_Slow:
     RINDEL_FCASE(PushWait) {
         if (sp >= kStackWords) goto op_Push;
         st[sp].raw = d->imm;
-        wait_ = fxm::add(wait_, fxm::toInt(d->imm));
+        th->wait_ = fxm::add(th->wait_, fxm::toInt(d->imm));
         pc += 6;
-        if (wait_ != 0) {
+        if (th->wait_ != 0) {
             lastRem = d->rem - 1;  // the WAIT
             goto stop;
         }
@@ -815,16 +860,28 @@ op_Fault:
 #undef RINDEL_FAIL
 
 stop:
-    pc_ = ended ? 0 : static_cast<int32_t>(codeStart + (pc - ops));
-    sp_ = static_cast<int32_t>(sp);
-    fp_ = static_cast<int32_t>(fp);
-    addr_ = addr;
-    addrBlock_ = block;
-    noteFrame();
+    th->pc_ = ended ? 0 : static_cast<int32_t>(codeStart + (pc - ops));
+    th->sp_ = static_cast<int32_t>(sp);
+    th->fp_ = static_cast<int32_t>(fp);
+    th->addr_ = addr;
+    th->addrBlock_ = block;
+    th->noteFrame();
     // what is left of the budget after the last instruction started
     m.chargeInstructions(budget - (room + lastRem - 1));
-    if (why != ScriptFault::None) return fault(why);
-    return pc_ == 0;
+    ended = why != ScriptFault::None ? th->fault(why) : th->pc_ == 0;
+
+after_step:
+    if (m.epoch_ != epoch) return;  // a native reset or reloaded the machine
+    {
+        // Read after the step: threads it started were linked behind it.
+        ScriptThread* const next = th->next_;
+        if (ended) {
+            m.unlinkRunning(th);
+            m.idle_.pushBack(th);
+        }
+        th = next;
+    }
+    goto next_thread;
 }
 
 }  // namespace Rindel
