@@ -202,10 +202,13 @@ next_thread:
         ended = true;
         goto after_step;
     }
-    if (!th->runsAfterGone_ && m.resolve(th->selfWord_)->isGone()) {
-        th->pc_ = 0;
-        ended = true;
-        goto after_step;
+    if (!th->runsAfterGone_) {
+        if (m.resolve(th->selfWord_)->isGone()) {
+            th->pc_ = 0;
+            ended = true;
+            goto after_step;
+        }
+        if (m.epoch_ != epoch) return;  // the host's answer reset the machine
     }
     if (th->wait_ != 0) {
         th->wait_ = fxm::sub(th->wait_, 1);  // a negative count wraps rather than overflows
