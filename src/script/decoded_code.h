@@ -21,12 +21,12 @@
 
 namespace Rindel {
 
+// clang-format cannot settle on a layout for these lists
+// clang-format off
 // The binary operators, and the comparisons among them, in opcode order.
 #define RINDEL_BINARY_OPS(X, F) \
-    X(F, Add)                   \
-    X(F, Sub)                   \
-    X(F, Mul)                   \
-    X(F, Div) X(F, Mod) X(F, Eq) X(F, Ne) X(F, Lt) X(F, Le) X(F, Gt) X(F, Ge) X(F, And) X(F, Or)
+    X(F, Add) X(F, Sub) X(F, Mul) X(F, Div) X(F, Mod) X(F, Eq) X(F, Ne) \
+    X(F, Lt) X(F, Le) X(F, Gt) X(F, Ge) X(F, And) X(F, Or)
 #define RINDEL_COMPARE_OPS(X, F) X(F, Eq) X(F, Ne) X(F, Lt) X(F, Le) X(F, Gt) X(F, Ge)
 
 // The superinstructions, named after what they stand for (L: LOAD, K: PUSH, J: JZ, M: ADDRM
@@ -42,8 +42,6 @@ namespace Rindel {
 //   LoopLL  LOAD x; INCL n; POP; JMP top   where top is LLCJ
 //   LoopLK  LOAD x; INCL n; POP; JMP top   where top is LKCJ
 //   IncLoopLL, IncLoopLK   INCL n; JMP top, likewise
-// The formatter does not settle on one layout for these lists, so they keep this one.
-// clang-format off
 #define RINDEL_FUSED_FAMILIES(X)                                                      \
     RINDEL_BINARY_OPS(X, LLB) RINDEL_BINARY_OPS(X, LKB) RINDEL_BINARY_OPS(X, KB)      \
     RINDEL_BINARY_OPS(X, LLKB) RINDEL_BINARY_OPS(X, BSP) RINDEL_BINARY_OPS(X, LLBSP)  \
@@ -68,6 +66,7 @@ namespace Rindel {
     X(StorePop) X(IncStmt) X(DecStmt) X(IncStmtJmp) X(LoadStorePop) X(PushStorePop)   \
     X(MemberLoad) X(MemberStorePop) X(PushWait) X(IncLJmp) X(Nop)
 // clang-format on
+
 // Handler numbers: the opcodes keep their own, then one for an instruction that faults whatever
 // the thread's state, then the superinstructions.
 inline constexpr uint8_t kFaultHandler = kOpcodeCount;
