@@ -265,6 +265,7 @@ void SceneGame::resetStage() {
     resetDialogue(qiv_, handles_, portraits, characters);  // F14
     window_.hide();
     task_.markDone();
+    lastReadPos_ = p0.position();
 }
 
 void SceneGame::stepPhase() {
@@ -314,12 +315,16 @@ bool SceneGame::update() {
         leaveTo(1);
         return true;
     }
+    const PlayerInput& first = host_.input().player(0);
     if (!task_.isDone()) {
         host_.updateHintTexts();
         task_.resume();
-    } else if (host_.input().player(0).playbackFinished() && !leaving_) {
+    } else if (first.playbackFinished() && first.position() == lastReadPos_ && !leaving_) {
+        // The record is done once a frame found nothing left: the frame that read the last
+        // byte still plays.
         runTask(&SceneGame::runReplaySceneMenu);
     }
+    lastReadPos_ = first.position();
     if (skipFrame_) {
         skipFrame_ = false;
     } else if (!hold_) {
@@ -899,12 +904,12 @@ void SceneGame::hashState(StateHash& h) const {
     h.addInt(modeIndex_);
     h.addInt(phase_);
     h.addInt(subPhase_);
-    h.addBool(hold_);
+    // What the menus show (hold, tasks) is left out: a replay's viewer pauses and chooses
+    // differently from the player without changing the play.
     h.addBool(bombArmed_);
     h.addInt(static_cast<int32_t>(gameScore_));
     h.addInt(static_cast<int32_t>(gameScore_ >> 32));
     h.addInt(timer_);
-    h.addInt(task_.isDone() ? 0 : 1);
     fields_[0]->hashState(h);
     fields_[1]->hashState(h);
     panels_[0]->hashState(h);

@@ -155,4 +155,5 @@ private:
     long playSteps_ = 0;
     bool leaving_ = false;
     bool skipFrame_ = false;
+    uint32_t lastReadPos_ = 0;
 };

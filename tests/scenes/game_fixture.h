@@ -260,6 +260,15 @@ inline RunResult runGame(GameHost& host, SceneGame& scene, const InputScript& in
     return r;
 }
 
+// The first step whose hashes differ, -1 when the two runs agree throughout.
+inline long firstDifference(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return static_cast<long>(i);
+    }
+    return a.size() == b.size() ? -1 : static_cast<long>(n);
+}
+
 inline PlayRecord storyRecord(int stage = 1) {
     PlayRecord r;
     r.mode = 0;
