@@ -166,9 +166,9 @@ int runGame(int argc, char** argv) {
     } else {
         inputBackend = makeSdlInputBackend();
     }
-    SceneFactory scenes;
     QivEngine engine;  // the engine layer, owned here and reached only through the application
     QivLibrary qiv(engine);
+    SceneFactory scenes(&qiv);
     Velko velko(*inputBackend, qiv, scenes, qiv.files());
     VirtualFrameClock virtualClock;
     if (cl.headless) {
