@@ -71,6 +71,7 @@ int BG01::run(Corocont& c) {
 }
 
 void BG01::update() {
+    applyFog();
     resumeScript();
     // Where the sun stands on screen follows from the direction the camera looks in.
     const Vec3 dir{at().x - eye().x, at().y - eye().y, at().z - eye().z};
@@ -95,6 +96,7 @@ void BG01::update() {
 }
 
 void BG01::draw() {
+    applyFog();
     RenderDevice& d = device();
     const int b = brightness();
     d.setRenderState(RenderState::fogColor, Color(kFogDraw).scaleRgb(b).argb());

@@ -104,6 +104,7 @@ void BG02::replant(BillboardPair& tree, const Vec3& base) {
 }
 
 void BG02::update() {
+    applyFog();
     resumeScript();
     Random& rng = scenery();
     for (BillboardPair& t : trees_) {
@@ -123,6 +124,7 @@ void BG02::update() {
 }
 
 void BG02::draw() {
+    applyFog();
     RenderDevice& d = device();
     const int b = brightness();
     const Color grey = Color(kGrey).scaleRgb(b);

@@ -123,6 +123,7 @@ void BG04::replant(BillboardPair& flower, const Vec3& base) {
 }
 
 void BG04::update() {
+    applyFog();
     resumeScript();
     Random& rng = scenery();
     for (Quad3D& g : ground_) {
@@ -152,6 +153,7 @@ void BG04::update() {
 }
 
 void BG04::draw() {
+    applyFog();
     RenderDevice& d = device();
     const int b = brightness();
     d.setRenderState(RenderState::fogColor, Color(kGrey).scaleRgb(b).argb());

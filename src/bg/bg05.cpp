@@ -67,6 +67,7 @@ int BG05::run(Corocont& c) {
 }
 
 void BG05::update() {
+    applyFog();
     resumeScript();
     const float vx = velocity(kEye).x;
     sky_.translate(Vec3{vx, 0, 0});
@@ -78,6 +79,7 @@ void BG05::update() {
 }
 
 void BG05::draw() {
+    applyFog();
     RenderDevice& d = device();
     const int b = brightness();
     moon_.setColor(Color(kWhite).scaleRgb(b));

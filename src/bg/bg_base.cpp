@@ -146,13 +146,20 @@ void BGBase::loadTexture(std::unique_ptr<Texture>& slot, const char* name) {
 
 void BGBase::setFog(Color color, float start, float end, uint32_t vertexMode, uint32_t tableMode,
                     bool setRangeFog) {
+    fog_ = FogStates{color, start, end, vertexMode, tableMode, setRangeFog};
+    fogPending_ = true;
+}
+
+void BGBase::applyFog() {
+    if (!fogPending_) return;
+    fogPending_ = false;
     RenderDevice& d = device();
-    d.setRenderState(RenderState::fogColor, color.argb());
-    d.setRenderState(RenderState::fogStart, floatBits(start));
-    d.setRenderState(RenderState::fogEnd, floatBits(end));
-    d.setRenderState(RenderState::fogVertexMode, vertexMode);
-    d.setRenderState(RenderState::fogTableMode, tableMode);
-    if (setRangeFog) d.setRenderState(RenderState::rangeFogEnable, 0);
+    d.setRenderState(RenderState::fogColor, fog_.color.argb());
+    d.setRenderState(RenderState::fogStart, floatBits(fog_.start));
+    d.setRenderState(RenderState::fogEnd, floatBits(fog_.end));
+    d.setRenderState(RenderState::fogVertexMode, fog_.vertexMode);
+    d.setRenderState(RenderState::fogTableMode, fog_.tableMode);
+    if (fog_.setRangeFog) d.setRenderState(RenderState::rangeFogEnable, 0);
 }
 
 void BGBase::playSound(int index, int pan) {

@@ -34,7 +34,7 @@ public:
     BGBase& operator=(const BGBase&) = delete;
 
     virtual void releaseTextures() = 0;
-    // Loads the missing textures and sets the fog states.
+    // Loads the missing textures and sets the fog states (held until the next update or draw).
     virtual void loadTextures() = 0;
     virtual void update() {}
     virtual void draw() {}
@@ -81,8 +81,13 @@ protected:
     void loadTexture(std::unique_ptr<Texture>& slot, const char* name);
     // The file's bytes. GameError "%sのロードに失敗しました。" when missing.
     std::vector<uint8_t> readFile(const char* name);
+    // Set-up runs on the worker, which may create textures but must leave the device's states
+    // to the main thread (the loading wipe draws with them meanwhile): the fog states are kept
+    // here and reach the device at the start of the next update or draw.
     void setFog(Color color, float start, float end, uint32_t vertexMode, uint32_t tableMode,
                 bool setRangeFog);
+    // Main thread only; first thing in every update and draw that has fog.
+    void applyFog();
     void playSound(int index, int pan);
 
     RenderDevice& device() { return *services_.device; }
@@ -100,5 +105,13 @@ private:
     Vec3 velocity_[3] = {};
     Vec3 acceleration_[3] = {};
     int brightness_ = kMaxBrightness;
+    struct FogStates {
+        Color color{};
+        float start = 0, end = 0;
+        uint32_t vertexMode = 0, tableMode = 0;
+        bool setRangeFog = false;
+    };
+    FogStates fog_;
+    bool fogPending_ = false;
     Coroutine script_{kScriptStack};
 };

@@ -34,9 +34,12 @@ void StageBackground::setUpStage(int stage) {
         // The old background and its textures go before the new one loads its own.
         background_.reset();
         stage_ = 0;
-        background_ = createBackground(stage, services_, side0_, side1_);
+        // Only a background whose textures all loaded is kept: after a failed set-up the same
+        // stage builds afresh instead of restarting one that draws without its art.
+        std::unique_ptr<BGBase> next = createBackground(stage, services_, side0_, side1_);
+        next->loadTextures();
+        background_ = std::move(next);
         stage_ = stage;
-        background_->loadTextures();
     }
     background_->restart();
 }

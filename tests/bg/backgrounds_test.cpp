@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "bg/bg01.h"
 #include "bg/bg02.h"
@@ -88,12 +89,12 @@ std::map<const void*, std::string> names(const BG01& bg) {
 
 TEST_F(BackgroundTest, StageOneDrawsSkySeaCloudsThenTheAdditiveSun) {
     auto bg = make<BG01>();
+    run(*bg, 1);  // the fog states reach the device on the main thread
     EXPECT_EQ(device.renderState(RenderState::fogColor), 0xFFC8C8C8u);
     EXPECT_EQ(fogStart(), 50.0f);
     EXPECT_EQ(fogEnd(), 100.0f);
     EXPECT_EQ(device.renderState(RenderState::fogVertexMode), kFogLinear);
     EXPECT_EQ(device.renderState(RenderState::fogTableMode), kFogNone);
-    run(*bg, 1);
     bg->setBrightness(128);
     const int clouds = static_cast<int>(bg->clouds().activeTiles().size());
     ASSERT_GT(clouds, 0);
@@ -250,10 +251,10 @@ std::map<const void*, std::string> names(const BG02& bg) {
 
 TEST_F(BackgroundTest, StageTwoDrawsBackdropGroundsThenTreesFarToNear) {
     auto bg = make<BG02>();
+    run(*bg, 1);
     EXPECT_EQ(device.renderState(RenderState::fogColor), 0xFFA0A0A0u);
     EXPECT_EQ(fogStart(), 2.0f);
     EXPECT_EQ(fogEnd(), 10.0f);
-    run(*bg, 1);
     std::string expected =
         "rs fogColor=FFA0A0A0\ntf projection\ntf view\nrs alphaBlend=0\n"
         "fvf 0x142\ntex null\ndraw strip 2/24 null\nrs fog=1\ntex ground\n"
@@ -454,17 +455,36 @@ TEST_F(BackgroundTest, StageThreeChipsHurtPlayersAndEndShotsOnBothSides) {
     bg->collideFields();
     EXPECT_EQ(side1.hits, 1);
 
-    // After the flash the chips touch nobody.
+    // After the flash the chips touch nobody, though they still stand where they stopped.
     side0.invincible = false;
+    side1.invincible = false;
     side1.regs[0] = Fixed::fromInt(1);
     run(*bg, 61);
     ASSERT_FALSE(bg->hidden());
+    // The frame of update 61 still collides before that update hides the chips.
+    auto onAChip = [&](bgtest::FakeField& side) {
+        const Sprite* chip = bg->chipMap().activeChips().front().sprite;
+        side.px = chip->x();
+        side.py = chip->y();
+        side.shots = {{chip->x(), chip->y()}};
+        ASSERT_TRUE(bg->chipMap().hitTest(side.px, side.py));
+    };
+    onAChip(side0);
+    bg->collideFields();
+    EXPECT_EQ(side0.hits, 2);
+    EXPECT_EQ(side0.shots[0].kills, 1);
     run(*bg, 1);
     ASSERT_TRUE(bg->hidden());
-    side0.shots = {{side0.px, side0.py}};
+    for (bgtest::FakeField* side : {&side0, &side1}) {
+        side->invincible = false;
+        onAChip(*side);
+    }
+    const int hits0 = side0.hits, hits1 = side1.hits;
     bg->collideFields();
-    EXPECT_EQ(side0.hits, 1);
+    EXPECT_EQ(side0.hits, hits0);
+    EXPECT_EQ(side1.hits, hits1);
     EXPECT_EQ(side0.shots[0].kills, 0);
+    EXPECT_EQ(side1.shots[0].kills, 0);
 }
 
 // ---------------------------------------------------------------- stage 4
@@ -477,10 +497,10 @@ TEST_F(BackgroundTest, StageFourDrawsInTableFogWithStreaksLast) {
     auto bg = make<BG04>(true);
     EXPECT_TRUE(files.wasRequested("bg04_flower_low.png"));
     EXPECT_TRUE(files.wasRequested("bg04_back.png"));
+    run(*bg, 1);
     EXPECT_EQ(device.renderState(RenderState::fogTableMode), kFogLinear);
     EXPECT_EQ(device.renderState(RenderState::fogVertexMode), kFogNone);
     EXPECT_EQ(device.renderState(RenderState::rangeFogEnable), 0u);
-    run(*bg, 1);
     std::string expected =
         "rs fogColor=FFA0A0A0\ntf projection\ntf view\nrs alphaBlend=0\n"
         "fvf 0x142\nrs fog=1\ntex back\ndraw strip 2/24 back\ntex null\n"
@@ -563,6 +583,7 @@ TEST_F(BackgroundTest, StageFourFogRecedesOnlyAfterTheCountdown) {
     device.reset(PresentParams{});
     bg->releaseTextures();
     bg->loadTextures();
+    drawn(*bg, names(*bg));  // a frame drawn before the next update
     EXPECT_EQ(fogStart(), 8.0f);
     EXPECT_EQ(fogEnd(), 20.0f);
     run(*bg, 1);
@@ -574,9 +595,24 @@ TEST_F(BackgroundTest, StageFourFogRecedesOnlyAfterTheCountdown) {
     // A restart brings back 8..20 and all streaks.
     side1.regs[0] = Fixed::fromInt(0);
     bg->restart();
+    EXPECT_EQ(bg->activeStreaks(), 50);
+    run(*bg, 1);
     EXPECT_EQ(fogStart(), 8.0f);
     EXPECT_EQ(fogEnd(), 20.0f);
-    EXPECT_EQ(bg->activeStreaks(), 50);
+}
+
+TEST_F(BackgroundTest, StageFourFogStaysWhileRegisterZeroIsOne) {
+    auto bg = make<BG04>();
+    run(*bg, 130);
+    side1.regs[0] = Fixed::fromInt(1);
+    run(*bg, 3000 + 200);  // the countdown is over, and 1 is not 2
+    EXPECT_EQ(bg->activeStreaks(), 0);
+    EXPECT_EQ(fogStart(), 8.0f);
+    EXPECT_EQ(fogEnd(), 20.0f);
+    side1.regs[0] = Fixed::fromInt(2);
+    run(*bg, 2);
+    EXPECT_FLOAT_EQ(fogStart(), 8.02f);
+    EXPECT_FLOAT_EQ(fogEnd(), 20.02f);
 }
 
 // ---------------------------------------------------------------- stage 5
@@ -587,10 +623,10 @@ std::map<const void*, std::string> names(const BG05& bg) {
 
 TEST_F(BackgroundTest, StageFiveDrawsSkyMoonFloorAndWater) {
     auto bg = make<BG05>();
+    run(*bg, 1);
     EXPECT_EQ(device.renderState(RenderState::fogColor), 0xFF000000u);
     EXPECT_EQ(fogStart(), 20.0f);
     EXPECT_EQ(fogEnd(), 100.0f);
-    run(*bg, 1);
     const std::string expected =
         "tf projection\ntf view\nrs alphaBlend=0\nfvf 0x142\ntex null\ndraw strip 2/24 null\n"
         "rs alphaBlend=1\ntex moon\nrs srcBlend=2\nrs destBlend=2\ndraw strip 2/24 moon\n"
@@ -718,9 +754,64 @@ TEST_F(BackgroundTest, SameStageRestartsNewStageRebuilds) {
     stage.onLostDevice();
     EXPECT_EQ(bg5->waterTexture(), nullptr);
     EXPECT_EQ(bg5->moonTexture(), nullptr);
+    device.reset(PresentParams{});
     stage.onResetDevice();
     EXPECT_NE(bg5->waterTexture(), nullptr);
+    stage.update();
     EXPECT_EQ(fogStart(), 20.0f);
+}
+
+// A device that counts the render states set from any thread but the one that made it.
+class MainThreadDevice : public RecordingDevice {
+public:
+    void setRenderState(RenderState state, uint32_t value) override {
+        if (std::this_thread::get_id() != owner) ++offThread;
+        RecordingDevice::setRenderState(state, value);
+    }
+    std::thread::id owner = std::this_thread::get_id();
+    int offThread = 0;
+};
+
+TEST_F(BackgroundTest, SetUpOnTheWorkerLeavesTheDeviceStatesToTheMainThread) {
+    struct Case {
+        int stage;
+        uint32_t tableMode;
+        float start, end;
+    };
+    for (const Case& c :
+         {Case{1, kFogNone, 50, 100}, Case{2, kFogNone, 2, 10}, Case{3, kFogNone, 0, 1},
+          Case{4, kFogLinear, 8, 20}, Case{5, kFogNone, 20, 100}}) {
+        MainThreadDevice main;
+        bgtest::applyFrameStates(main);
+        StageBackground stage(bgtest::makeServices(main, files, scenery), &side0, &side1);
+        // The loading wipe draws on the main thread meanwhile, reading these states.
+        std::thread worker([&] { stage.setUpStage(c.stage); });
+        worker.join();
+        EXPECT_EQ(main.offThread, 0) << "stage " << c.stage;
+        stage.update();
+        EXPECT_EQ(main.renderState(RenderState::fogTableMode), c.tableMode) << c.stage;
+        EXPECT_EQ(bitsFloat(main.renderState(RenderState::fogStart)), c.start) << c.stage;
+        EXPECT_EQ(bitsFloat(main.renderState(RenderState::fogEnd)), c.end) << c.stage;
+        // The same stage again: restart only, on the worker as well.
+        std::thread again([&] { stage.setUpStage(c.stage); });
+        again.join();
+        EXPECT_EQ(main.offThread, 0) << "stage " << c.stage << " again";
+    }
+}
+
+TEST_F(BackgroundTest, AFailedSetUpKeepsNoHalfLoadedBackground) {
+    StageBackground stage(bgtest::makeServices(device, files, scenery), &side0, &side1);
+    files.files["bg05_moon.png"] = {1, 2, 3, 4};  // the water loads, then the moon fails
+    EXPECT_THROW(stage.setUpStage(5), GameError);
+    EXPECT_EQ(stage.background(), nullptr);
+    EXPECT_EQ(stage.stage(), 0);
+    stage.update();  // nothing to step
+    files.files.erase("bg05_moon.png");
+    stage.setUpStage(5);  // tried again: built afresh, with all its textures
+    auto* bg = dynamic_cast<BG05*>(stage.background());
+    ASSERT_NE(bg, nullptr);
+    EXPECT_NE(bg->waterTexture(), nullptr);
+    EXPECT_NE(bg->moonTexture(), nullptr);
 }
 
 TEST_F(BackgroundTest, MissingAndBrokenFilesFailTheSetUpInJapanese) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bg/bg03.h"
+#include "bg/bg04.h"
 #include "bg/bg_fixture.h"
 #include "bg/stage_background.h"
 #include "platform/render/gl33/gl_device.h"
@@ -254,6 +256,99 @@ TEST_F(BgGoldenTest, ALoadDimsTheWholePicture) {
             }
         }
     }
+}
+
+int luma(uint32_t p) {
+    return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+}
+
+// Region means cannot see objects as small as these; checked pixel by pixel instead.
+TEST_F(BgGoldenTest, StageThreeOverlayDrawsEveryChipAndNothingElse) {
+    BgServices s = bgtest::makeServices(*device, files, scenery);
+    BG03 bg(s, &side0, &side1);
+    bg.loadTextures();
+    bg.restart();
+    int checked = 0;
+    for (int shot = 0; shot < 8; ++shot) {
+        for (int i = 0; i < 160; ++i) bg.update();
+        bg.draw();
+        Image scene, over;
+        ASSERT_EQ(device->readBackBuffer(scene), RenderResult::ok);
+        bg.drawOverlay();
+        ASSERT_EQ(device->readBackBuffer(over), RenderResult::ok);
+        auto changed = [&](int x, int y) {
+            return std::abs(luma(scene.at(x, y)) - luma(over.at(x, y))) > 8;
+        };
+        std::vector<uint8_t> inBox(640 * 480, 0);
+        for (const ChipMap::Chip& c : bg.chipMap().activeChips()) {
+            const int cx = c.sprite->x().toInt(), cy = c.sprite->y().toInt();
+            for (int y = std::max(cy - 33, 0); y < std::min(cy + 33, 480); ++y) {
+                for (int x = std::max(cx - 33, 0); x < std::min(cx + 33, 640); ++x) {
+                    inBox[static_cast<size_t>(y * 640 + x)] = 1;
+                }
+            }
+            if (cx < 32 || cx > 608 || cy < 32 || cy > 448) continue;
+            int n = 0;
+            for (int y = cy - 32; y < cy + 32; ++y) {
+                for (int x = cx - 32; x < cx + 32; ++x) n += changed(x, y);
+            }
+            EXPECT_GT(n, 400) << "chip at " << cx << "," << cy << " (atlas " << c.column << ","
+                              << c.row << ") barely shows";
+            ++checked;
+        }
+        int stray = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                stray += changed(x, y) && !inBox[static_cast<size_t>(y * 640 + x)];
+            }
+        }
+        EXPECT_EQ(stray, 0) << "shot " << shot << ": the overlay drew outside its chips";
+    }
+    EXPECT_GE(checked, 8);
+}
+
+// Each streak's line is brighter than the picture beside it.
+TEST_F(BgGoldenTest, StageFourStreaksShowOverTheScene) {
+    BgServices s = bgtest::makeServices(*device, files, scenery);
+    BG04 bg(s, &side0, &side1);
+    bg.loadTextures();
+    bg.restart();
+    bg.update();
+    bg.draw();
+    Image img;
+    ASSERT_EQ(device->readBackBuffer(img), RenderResult::ok);
+    const Matrix toClip = bg.view() * bg.projection();
+    auto project = [&](const Vertex3D& v, float& sx, float& sy) {
+        const float p[4] = {v.x, v.y, v.z, 1};
+        float c[4] = {};
+        for (int j = 0; j < 4; ++j) {
+            for (int k = 0; k < 4; ++k) c[j] += p[k] * toClip.m[k][j];
+        }
+        if (c[3] < 0.5f) return false;
+        sx = (c[0] / c[3] + 1) * 320;
+        sy = (1 - c[1] / c[3]) * 240;
+        return sx >= 8 && sx < 632 && sy >= 2 && sy < 478;
+    };
+    long sum = 0;
+    int samples = 0;
+    for (int i = 0; i < BG04::kStreaks; ++i) {
+        float tx, ty, hx, hy;
+        if (!project(bg.streakTail(i), tx, ty) || !project(bg.streakHead(i), hx, hy)) continue;
+        const int n = static_cast<int>(std::max(std::fabs(hx - tx), std::fabs(hy - ty)));
+        for (int k = n / 5; k < n - n / 5; ++k) {
+            const float f = static_cast<float>(k) / static_cast<float>(n);
+            const int x = static_cast<int>(tx + (hx - tx) * f),
+                      y = static_cast<int>(ty + (hy - ty) * f);
+            const int on =
+                std::max({luma(img.at(x - 1, y)), luma(img.at(x, y)), luma(img.at(x + 1, y))});
+            const int side = (luma(img.at(x - 6, y)) + luma(img.at(x + 6, y))) / 2;
+            sum += on - side;
+            ++samples;
+        }
+    }
+    ASSERT_GT(samples, 100) << "too few streaks in view to judge";
+    EXPECT_GT(static_cast<double>(sum) / samples, 20)
+        << samples << " samples, mean " << static_cast<double>(sum) / samples;
 }
 
 }  // namespace
