@@ -2,9 +2,10 @@
 
 #include "app/qiv_game_layer.h"
 #include "core/game_error.h"
+#include "scenes/field_game_parts.h"
 #include "scenes/scene_game.h"
+#include "scenes/scene_host.h"
 #include "scenes/scene_opening.h"
-#include "scenes/stand_in_parts.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ const char* sceneName(int sceneId) {
 SceneFactory::SceneFactory(QivApi* qiv) {
     if (qiv != nullptr) {
         gameQiv_ = std::make_unique<QivGameLayer>(*qiv);
-        gameParts_ = std::make_unique<StandInParts>();
     }
 }
 
@@ -40,6 +40,7 @@ std::unique_ptr<Scene> SceneFactory::create(int sceneId, SceneHost& host) {
         return std::make_unique<SceneOpening>(host);
     }
     if (sceneId == static_cast<int>(SceneId::Game) && gameQiv_ != nullptr) {
+        if (gameParts_ == nullptr) gameParts_ = std::make_unique<FieldGameParts>(host.input());
         return std::make_unique<SceneGame>(host, *gameQiv_, *gameParts_);
     }
     throw GameError("シーン%d（%s）はまだ作られていません。", sceneId, sceneName(sceneId));

@@ -21,6 +21,6 @@ public:
 
 private:
     std::unique_ptr<GameQiv> gameQiv_;
-    // The stand-in player and panel until the real ones land: switching is this one member.
+    // The player, circle, effects and panels of the game's fields (made at the first game).
     std::unique_ptr<IGameParts> gameParts_;
 };

@@ -246,6 +246,10 @@ inline RunResult runGame(GameHost& host, SceneGame& scene, const InputScript& in
                 lastSub = scene.subPhase();
             }
         }
+        if (std::getenv("GAME_TRACE") != nullptr && scene.taskRunning()) {
+            std::fprintf(stderr, "  frame %ld task held %d selected %d\n", f, scene.held(),
+                         scene.menu().selected());
+        }
         if (!host.sceneChanges.empty()) break;
         if (host.loadTask) {
             auto job = std::move(host.loadTask);
@@ -287,6 +291,7 @@ inline PlayRecord versusRecord() {
     r.mode = 1;
     r.character[1] = 1;
     r.difficulty = 5;
+    for (int i = 0; i < 4; ++i) r.lives[i] = 3;  // the real players read their lives here
     return r;
 }
 

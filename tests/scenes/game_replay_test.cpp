@@ -7,16 +7,21 @@
 #include "core/my_file.h"
 #include "field/play_field.h"
 #include "game_fixture.h"
+#include "scenes/field_game_parts.h"
 
 namespace {
 
 using namespace gametest;
 
 struct Game {
-    explicit Game(int startLives) : parts(startLives) {}
+    Game(int startLives, bool realParts) : standIn(startLives), real(host.inputs) {
+        parts = realParts ? static_cast<IGameParts*>(&real) : &standIn;
+    }
     GameHost host;
     FakeQiv qiv;
-    StandInParts parts;
+    StandInParts standIn;
+    FieldGameParts real;
+    IGameParts* parts;
     std::unique_ptr<SceneGame> scene;
 
     void start(const PlayRecord& record, int slot, const std::string& folder) {
@@ -31,7 +36,7 @@ struct Game {
         GameOptions options;
         options.folder = folder;
         options.withBackground = false;
-        scene = std::make_unique<SceneGame>(host, qiv, parts, options);
+        scene = std::make_unique<SceneGame>(host, qiv, *parts, options);
     }
 };
 
@@ -95,7 +100,7 @@ protected:
     // last one played), then plays the replay from the starting record.
     void liveThenReplay(const PlayRecord& start, const InputScript& live, int lastStage,
                         int startLives) {
-        Game a(startLives);
+        Game a(startLives, realParts);
         a.start(start, -1, folder);
         liveRun = runGame(a.host, *a.scene, live, lastStage, 30000);
         liveRecorded = a.host.inputs.player(0).recordBytes().size();
@@ -106,7 +111,7 @@ protected:
         ASSERT_TRUE(
             saveReplay(folder, folder + "/temp.dat", 0, header, &a.host.play.replayHeaders));
 
-        Game b(startLives);
+        Game b(startLives, realParts);
         b.start(start, 0, folder);
         replayRun = runGame(b.host, *b.scene, ViewerScript{}, lastStage, 30000);
         replayPos = b.host.inputs.player(0).position();
@@ -114,6 +119,7 @@ protected:
     }
 
     std::string folder = testFolder();
+    bool realParts = false;  // the game's player, circle, effects and panels
     RunResult liveRun, replayRun;
     size_t liveRecorded = 0;
     uint32_t replayPos = 0;
@@ -157,6 +163,36 @@ TEST_F(ReplayTest, VersusMatchReplaysStepForStep) {
     liveThenReplay(start, live, 1, 3);
     // a round and the win dialogue ending with "NextMode" 1: the versus end leaves for the title
     EXPECT_EQ(liveRun.sceneChanges, (std::vector<std::pair<int, bool>>{{1, true}}));
+    ASSERT_GT(liveRun.hashes.size(), 100u);
+    EXPECT_EQ(firstDifference(replayRun.hashes, liveRun.hashes), -1);
+    EXPECT_EQ(replayRun.steps, liveRun.steps);
+    EXPECT_EQ(replayPos, liveRecorded);
+}
+
+// The same with the game's own player, which reads its input itself, its companions, the magic
+// circle, the effect pools and the status panels.
+TEST_F(ReplayTest, StoryWithTheGamesPlayerReplaysStepForStep) {
+    realParts = true;
+    LiveScript live;
+    live.pauses = {330};  // no direction key pressed on that frame: the menu opens on item 0
+    live.quitAt = 1200;
+    liveThenReplay(storyRecord(), std::ref(live), 2, 3);
+    EXPECT_EQ(liveRun.sceneChanges, (std::vector<std::pair<int, bool>>{{1, true}}));
+    EXPECT_EQ(liveEnd.stage, 1);
+    ASSERT_GT(liveRun.hashes.size(), 1000u);
+    EXPECT_EQ(firstDifference(replayRun.hashes, liveRun.hashes), -1);
+    EXPECT_EQ(replayRun.steps, liveRun.steps);
+    EXPECT_EQ(replayPos, liveRecorded);
+}
+
+TEST_F(ReplayTest, VersusWithTheGamesPlayersReplaysStepForStep) {
+    realParts = true;
+    auto live = [](int f, const SceneGame&) {
+        Frame in{storyButtons(f)};
+        for (auto [p, b] : storyButtons(f + 50)) in.down.emplace_back(1, b);
+        return in;
+    };
+    liveThenReplay(versusRecord(), live, 1, 3);
     ASSERT_GT(liveRun.hashes.size(), 100u);
     EXPECT_EQ(firstDifference(replayRun.hashes, liveRun.hashes), -1);
     EXPECT_EQ(replayRun.steps, liveRun.steps);
