@@ -124,4 +124,70 @@ TEST_F(GameFlowTest, UnwritableRecordLeavesPlayGoingOnUnrecorded) {
     EXPECT_GT(r.steps, 500);
 }
 
+// The tally: (difficulty + stage + 1) x 50,000, the panel's score, 20,000 a life and 2,000 a
+// tenth of the highest chain, added to the score brought into the stage; a SHOT held from
+// before the tally does not end it.
+TEST_F(GameFlowTest, StageClearTallyAddsItsBonusesToTheScoreBroughtIn) {
+    struct Case {
+        const char* name;
+        int stage, difficulty;
+        int64_t broughtIn;
+        int stageBonus;
+    } cases[] = {
+        {"stage 2 on Normal", 2, 1, 0, 200000},
+        {"stage 1 on Easy", 1, 0, 12345, 100000},
+        {"stage 5 on Extra", 5, 3, 999, 450000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        host.sceneChanges.clear();
+        host.allSounds.clear();
+        qiv.layouts.clear();
+        char name[16];
+        std::snprintf(name, sizeof name, "st0%d_00", c.stage);
+        qiv.layouts[name] = {1, 2};  // the first talk clears the stage
+        PlayRecord r = storyRecord(c.stage);
+        r.difficulty = static_cast<int8_t>(c.difficulty);
+        r.stageScore[c.stage - 1] = c.broughtIn;
+        host.play.scoreTables[0][0].finalScore = 777;
+        start(r);
+        EXPECT_EQ(scene->gameScore(), c.broughtIn);
+        // a press ends the talk and the tally starts (the set-up's first poll only acquires)
+        for (int f = 0; f < 4 && !scene->taskRunning(); ++f) {
+            host.press({{0, kButtonShot}}, false);
+            scene->update();
+        }
+        ASSERT_TRUE(scene->taskRunning());
+        EXPECT_EQ(std::count(host.allSounds.begin(), host.allSounds.end(), 50), 1);
+        const int lives = scene->panel(0).lifeCount();
+        const int64_t total = c.broughtIn + c.stageBonus + scene->panel(0).targetScore() +
+                              lives * 20000 + scene->panel(0).maxChain() * 2000;
+        EXPECT_EQ(scene->gameScore(), total);
+        EXPECT_EQ(host.play.currentRecord.stageScore[c.stage], total);
+        for (int f = 0; f < 200; ++f) {  // SHOT held from before: no new press
+            host.press({{0, kButtonShot}}, false);
+            scene->update();
+        }
+        EXPECT_TRUE(scene->taskRunning());
+        host.press({}, false);
+        scene->update();
+        host.press({{0, kButtonShot}}, false);  // a fresh press ends it after the fade-out
+        scene->update();
+        for (int f = 0; f < 31; ++f) {
+            host.press({}, false);
+            scene->update();
+        }
+        if (c.stage < 5) {
+            EXPECT_TRUE(static_cast<bool>(host.loadTask));
+            EXPECT_EQ(host.play.currentRecord.stage, c.stage + 1);
+        } else {
+            EXPECT_EQ(host.sceneChanges, (std::vector<std::pair<int, bool>>{{4, true}}));
+        }
+        EXPECT_EQ(host.play.progress.bestStage[0][c.difficulty], c.stage);
+        host.loadTask = nullptr;
+        scene.reset();
+    }
+}
+
 }  // namespace
