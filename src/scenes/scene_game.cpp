@@ -10,6 +10,7 @@
 #include "bg/stage_background.h"
 #include "core/file_source.h"
 #include "core/state_hash.h"
+#include "field/magic_circle.h"
 #include "field/play_field.h"
 #include "gfx/quad_vertex.h"
 #include "input/input_system.h"
@@ -833,8 +834,15 @@ void SceneGame::draw() {
     RenderDevice& device = host_.renderDevice();
     device.setVertexFormat(kFvfXyzRhwDiffuseTex1);
     if (background_ != nullptr) {
-        // The magic circles' share of the load joins once the real circle reports its radius.
-        background_->draw(fieldBatch_.additiveArea());
+        // The additive sprites and the circles (r x r x 1.5 each) dim the background.
+        int load = fieldBatch_.additiveArea();
+        for (const auto& f : fields_) {
+            if (const auto* c = dynamic_cast<const MagicCircle*>(f->circle())) {
+                const int r = c->radius().toInt();
+                load += r * r * 15 / 10;
+            }
+        }
+        background_->draw(load);
     }
     device.setRenderState(RenderState::destBlend, kBlendOne);
     for (int s = 0; s < 2; ++s) {
