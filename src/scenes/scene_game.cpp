@@ -13,6 +13,7 @@
 #include "field/magic_circle.h"
 #include "field/play_field.h"
 #include "gfx/quad_vertex.h"
+#include "input/cpu_brain.h"
 #include "input/input_system.h"
 #include "platform/render/render_device.h"
 #include "platform/render/texture.h"
@@ -175,6 +176,7 @@ SceneGame::SceneGame(SceneHost& host, GameQiv& qiv, IGameParts& parts, const Gam
 
 SceneGame::~SceneGame() {
     for (int p = 0; p < 2; ++p) host_.input().player(p).reset(PlayerInput::kLive);
+    host_.input().player(1).setCpu(nullptr);  // its brain looked at this scene's field
     for (auto& m : magic_) m.reset();
     menu_.hide();
     countdownText_->hide();
@@ -235,9 +237,14 @@ void SceneGame::resetStage() {
         panels_[1]->setShown(true);
         if (!replaying()) {
             p0.reset(PlayerInput::kRecorded);
-            // The computer side records its choices too once the brain plays through mode 3;
-            // until then it is a second player.
-            p1.reset(PlayerInput::kRecorded);
+            if (host_.playState().versusCpu != 0 && options_.makeBrain) {
+                // The computer's buttons are recorded like a player's, so a replay needs no brain.
+                p1.setCpu(options_.makeBrain(*fields_[1]).release());
+                p1.reset(PlayerInput::kComputer);
+                p1.setCpuActive(true);
+            } else {
+                p1.reset(PlayerInput::kRecorded);
+            }
         } else {
             p0.reset(PlayerInput::kReplayed);
             p1.reset(PlayerInput::kReplayed);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "scenes/portrait.h"
 #include "scenes/scene.h"
 
+class CpuBrain;
 class PlayField;
 class SceneHost;
 class StageBackground;
@@ -33,6 +35,9 @@ struct GameOptions {
     std::string folder = ".";
     // The stage backgrounds need the pack's textures; headless tests go without.
     bool withBackground = true;
+    // The computer brain of a versus against the computer, for the side-1 field; without one
+    // the second player plays that side.
+    std::function<std::unique_ptr<CpuBrain>(PlayField& field)> makeBrain;
 };
 
 class SceneGame final : public Scene {

@@ -2,16 +2,45 @@
 // state hashes agree one for one and the record runs out on the step the live game ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/my_file.h"
 #include "field/play_field.h"
 #include "game_fixture.h"
+#include "input/cpu_brain.h"
 #include "scenes/field_game_parts.h"
 
 namespace {
 
 using namespace gametest;
+
+// A computer side that steers by the field: towards the other player's line, shooting while
+// level with it, with a slow cycle of its own.
+class FieldBrain final : public CpuBrain {
+public:
+    explicit FieldBrain(PlayField& field) : field_(field) {}
+    void evaluate() override {
+        ++frame_;
+        const PlayerCore* me = field_.player();
+        const PlayerCore* them = field_.other()->player();
+        bits_ = 0;
+        if (!active_ || me == nullptr || them == nullptr) return;
+        const int dy = them->y().toInt() - me->y().toInt();
+        if (dy < -8) bits_ |= 1u << kButtonUp;
+        if (dy > 8) bits_ |= 1u << kButtonDown;
+        if (frame_ % 50 < 44) bits_ |= 1u << kButtonShot;
+        if ((frame_ / 90) % 2 == 1) bits_ |= 1u << kButtonSlow;
+    }
+    uint8_t inputBits() override { return active_ ? static_cast<uint8_t>(bits_) : 0; }
+    void setActive(bool on) override { active_ = on; }
+
+private:
+    PlayField& field_;
+    int frame_ = 0;
+    unsigned bits_ = 0;
+    bool active_ = false;
+};
 
 struct Game {
     Game(int startLives, bool realParts) : standIn(startLives), real(host.inputs) {
@@ -36,6 +65,7 @@ struct Game {
         GameOptions options;
         options.folder = folder;
         options.withBackground = false;
+        options.makeBrain = [](PlayField& f) { return std::make_unique<FieldBrain>(f); };
         scene = std::make_unique<SceneGame>(host, qiv, *parts, options);
     }
 };
@@ -101,9 +131,13 @@ protected:
     void liveThenReplay(const PlayRecord& start, const InputScript& live, int lastStage,
                         int startLives) {
         Game a(startLives, realParts);
+        a.host.play.versusCpu = versusCpu;
         a.start(start, -1, folder);
         liveRun = runGame(a.host, *a.scene, live, lastStage, 30000);
         liveRecorded = a.host.inputs.player(0).recordBytes().size();
+        const auto& second = a.host.inputs.player(1).recordBytes();
+        liveSecondPressed =
+            std::count_if(second.begin(), second.end(), [](uint8_t b) { return b != 0; });
         PlayRecord header = a.host.play.currentRecord;
         header.stage = static_cast<int8_t>(std::min<int>(header.stage, lastStage));
         liveEnd = header;
@@ -112,6 +146,7 @@ protected:
             saveReplay(folder, folder + "/temp.dat", 0, header, &a.host.play.replayHeaders));
 
         Game b(startLives, realParts);
+        b.host.play.versusCpu = versusCpu;
         b.start(start, 0, folder);
         replayRun = runGame(b.host, *b.scene, ViewerScript{}, lastStage, 30000);
         replayPos = b.host.inputs.player(0).position();
@@ -120,8 +155,10 @@ protected:
 
     std::string folder = testFolder();
     bool realParts = false;  // the game's player, circle, effects and panels
+    int versusCpu = 0;
     RunResult liveRun, replayRun;
     size_t liveRecorded = 0;
+    long liveSecondPressed = 0;  // recorded frames of the second side with a button down
     uint32_t replayPos = 0;
     PlayRecord liveEnd;
     std::vector<std::pair<int, bool>> replayChanges;
@@ -193,6 +230,21 @@ TEST_F(ReplayTest, VersusWithTheGamesPlayersReplaysStepForStep) {
         return in;
     };
     liveThenReplay(versusRecord(), live, 1, 3);
+    ASSERT_GT(liveRun.hashes.size(), 100u);
+    EXPECT_EQ(firstDifference(replayRun.hashes, liveRun.hashes), -1);
+    EXPECT_EQ(replayRun.steps, liveRun.steps);
+    EXPECT_EQ(replayPos, liveRecorded);
+}
+
+// Against the computer: its buttons are recorded as the second side's, so the replay, which
+// has no brain, plays the same match.
+TEST_F(ReplayTest, VersusAgainstTheComputerReplaysStepForStep) {
+    realParts = true;
+    versusCpu = 1;
+    auto live = [](int f, const SceneGame&) { return Frame{storyButtons(f)}; };
+    liveThenReplay(versusRecord(), live, 1, 3);
+    EXPECT_EQ(liveRun.sceneChanges, (std::vector<std::pair<int, bool>>{{1, true}}));
+    EXPECT_GT(liveSecondPressed, 100);  // the brain played, nobody pressed the second keys
     ASSERT_GT(liveRun.hashes.size(), 100u);
     EXPECT_EQ(firstDifference(replayRun.hashes, liveRun.hashes), -1);
     EXPECT_EQ(replayRun.steps, liveRun.steps);
