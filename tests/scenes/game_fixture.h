@@ -226,30 +226,6 @@ inline RunResult runGame(GameHost& host, SceneGame& scene, const InputScript& in
         if (r.playbackEndStep < 0 && host.inputs.player(0).playbackFinished()) {
             r.playbackEndStep = scene.playSteps();
         }
-        if (std::getenv("GAME_TRACE") != nullptr) {
-            static int lastPhase = -9, lastSub = -9;
-            if (f % 100 == 0) {
-                const Bullet* shot = scene.field(0).list(2).front();
-                std::fprintf(stderr, "  p0 %d,%d p1 %d,%d shot %d,%d meter %d\n",
-                             scene.field(0).player()->x().toInt(),
-                             scene.field(0).player()->y().toInt(),
-                             scene.field(1).player()->x().toInt(),
-                             scene.field(1).player()->y().toInt(), shot ? shot->x().toInt() : -1,
-                             shot ? shot->y().toInt() : -1, scene.field(1).meter());
-            }
-            if (scene.phase() != lastPhase || scene.subPhase() != lastSub) {
-                std::fprintf(stderr, "frame %ld step %ld phase %d sub %d hp0 %d hp1 %d task %d\n",
-                             f, scene.playSteps(), scene.phase(), scene.subPhase(),
-                             scene.field(0).player()->hitPoints(),
-                             scene.field(1).player()->hitPoints(), scene.taskRunning());
-                lastPhase = scene.phase();
-                lastSub = scene.subPhase();
-            }
-        }
-        if (std::getenv("GAME_TRACE") != nullptr && scene.taskRunning()) {
-            std::fprintf(stderr, "  frame %ld task held %d selected %d\n", f, scene.held(),
-                         scene.menu().selected());
-        }
         if (!host.sceneChanges.empty()) break;
         if (host.loadTask) {
             auto job = std::move(host.loadTask);
