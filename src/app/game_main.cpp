@@ -23,6 +23,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/sdl_window.h"
 #include "qiv/archive.h"
+#include "scenes/scene_engine.h"
 
 namespace {
 
@@ -166,9 +167,10 @@ int runGame(int argc, char** argv) {
     } else {
         inputBackend = makeSdlInputBackend();
     }
-    SceneFactory scenes;
     QivEngine engine;  // the engine layer, owned here and reached only through the application
     QivLibrary qiv(engine);
+    QivSceneEngine sceneEngine(engine);  // and through the scenes that play its layouts
+    SceneFactory scenes(&sceneEngine);
     Velko velko(*inputBackend, qiv, scenes, qiv.files());
     VirtualFrameClock virtualClock;
     if (cl.headless) {

@@ -1,6 +1,7 @@
 #include "app/scene_factory.h"
 
 #include "core/game_error.h"
+#include "scenes/scene_ending.h"
 #include "scenes/scene_opening.h"
 
 namespace {
@@ -26,6 +27,9 @@ std::unique_ptr<Scene> SceneFactory::create(int sceneId, SceneHost& host) {
     }
     if (sceneId == static_cast<int>(SceneId::Opening)) {
         return std::make_unique<SceneOpening>(host);
+    }
+    if (sceneId == static_cast<int>(SceneId::Ending) && engine_ != nullptr) {
+        return std::make_unique<SceneEnding>(host, *engine_);
     }
     throw GameError("シーン%d（%s）はまだ作られていません。", sceneId, sceneName(sceneId));
 }
