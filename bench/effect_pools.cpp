@@ -51,7 +51,7 @@ const std::array<ObjectTypeRecord, kObjectTypeCount>& benchRows() {
 
 struct Scene {
     PlayRecord record;
-    fieldsim::SimParts parts{3};
+    fieldsim::StandInParts parts{3};
     std::unique_ptr<SpriteBatch> batch = std::make_unique<SpriteBatch>(65500, 98250);
     std::unique_ptr<PlayField> f0, f1;
     std::vector<Bullet*> targets;

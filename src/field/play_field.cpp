@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "core/game_error.h"
+#include "core/play_record.h"
 #include "core/trig.h"
 #include "field/efc.h"
 #include "field/state_hash.h"
-#include "core/play_record.h"
 #include "script/machine.h"
 
 namespace {

@@ -94,7 +94,7 @@ SweepRun sweep() {
             EXPECT_EQ(standingTargets(sim.field(1)), kTargets);
         }
     }
-    r.kills = sim.player(0).kills();
+    r.kills = sim.player(0).killCount();
     r.standing = standingTargets(sim.field(1));
     r.laserFree = lasers.freeCount();
     r.snakeFree = snakes.freeCount();

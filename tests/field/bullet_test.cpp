@@ -192,9 +192,9 @@ TEST_F(BulletTest, DamageDestroysAtZeroAndCreditsTheOtherSide) {
     t->damage(6);
     EXPECT_EQ(t->hitPoints(), 0);
     EXPECT_EQ(t->state(), Bullet::kVanishing);
-    EXPECT_EQ(sim_->player(0).kills(), 1);
+    EXPECT_EQ(sim_->player(0).killCount(), 1);
     t->damage(1);  // again before it is recycled: another credit, no second kill
-    EXPECT_EQ(sim_->player(0).kills(), 2);
+    EXPECT_EQ(sim_->player(0).killCount(), 2);
     int downs = 0;
     for (const auto& e : sim_->sounds().events()) downs += (e.sound == 33 && e.pan == 0);
     EXPECT_EQ(downs, 2);

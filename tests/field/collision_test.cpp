@@ -43,7 +43,7 @@ class CollisionTest : public ::testing::Test {
 protected:
     void SetUp() override { sim_ = makeSim(setup_, sources_); }
     PlayField& field(int side) { return sim_->field(side); }
-    fieldsim::SimPlayer& player(int side) { return sim_->player(side); }
+    Player& player(int side) { return sim_->player(side); }
     // Files both fields' objects as a frame's update does.
     void file() {
         field(0).update();
@@ -172,7 +172,7 @@ TEST_F(CollisionTest, ShotsHitTargetsAndADeadTargetCountsAgain) {
     file();
     sim_->step(0, 0);  // a fresh frame of sounds; collide runs first, on the filed objects
     EXPECT_EQ(t->state(), Bullet::kVanishing);
-    EXPECT_EQ(player(0).kills(), 2);  // 10 - 7 - 7 destroys it, the third shot counts again
+    EXPECT_EQ(player(0).killCount(), 2);  // 10 - 7 - 7 destroys it, the third shot counts again
     int downs = 0;
     for (const auto& e : sim_->sounds().events()) downs += e.sound == 33;
     EXPECT_EQ(downs, 2);

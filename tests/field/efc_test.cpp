@@ -66,15 +66,19 @@ TEST_F(TwoFields, AReleasedEffectStaysInUseUntilThePoolUpdateThenIsReusedFirst) 
     EfcPool& bursts = pool(0);
     Efc* c = bursts.spawn(fx(0), fx(0), rowAt(kBurstRow), fx(1), fx(10), Fixed{}, 0);
     EXPECT_TRUE(c->isShown());
+    Efc* d = bursts.spawn(fx(0), fx(0), rowAt(kBurstRow), fx(1), fx(10), Fixed{}, 0);
     bursts.update();
     EXPECT_TRUE(bursts.active().empty());
+    // Finished in one update, they go back in list order: the later one is reused first.
+    EXPECT_EQ(bursts.spawn(fx(0), fx(0), rowAt(kBurstRow), fx(1), fx(10), Fixed{}, 0), d);
     EXPECT_EQ(bursts.spawn(fx(0), fx(0), rowAt(kBurstRow), fx(1), fx(10), Fixed{}, 0), c);
 }
 
 TEST_F(TwoFields, ClearReturnsEveryEffectAndTheFieldStartClearsThePools) {
     EfcPool& p = pool(2);
     Efc* head = p.spawn(fx(0), fx(0), rowAt(kSnakeRow), Fixed{}, fx(3), fx(4), 0);
-    spawnKind(pool(1), 1);
+    Efc* first = spawnKind(pool(1), 1);
+    Efc* second = spawnKind(pool(1), 1);
     EXPECT_EQ(p.active().size(), 4u);
     field(0).start(1, 0);
     EXPECT_TRUE(p.active().empty());
@@ -82,6 +86,9 @@ TEST_F(TwoFields, ClearReturnsEveryEffectAndTheFieldStartClearsThePools) {
     EXPECT_EQ(p.freeCount(), 5000);
     EXPECT_TRUE(head->isFree());
     EXPECT_FALSE(head->isShown());
+    // Back on the stack in list order: the last one in use comes out first.
+    EXPECT_EQ(spawnKind(pool(1), 1), second);
+    EXPECT_EQ(spawnKind(pool(1), 1), first);
 }
 
 TEST_F(TwoFields, AddParamRebuildsALaserAtOnceAndOnlyStoresForBurstsAndSnakes) {
@@ -433,6 +440,15 @@ TEST_F(TwoFields, TheSnakeSumFollowsTheSegmentsOwnTests) {
     check("released, not yet recycled");
     p.update();
     check("recycled");
+    // A head without followers moves on its own; a clear leaves nothing to sum.
+    Efc* lone = p.spawn(fx(40), fx(300), rowAt(kSnakeRow), Fixed{}, Fixed{}, fx(10), 0);
+    check("lone head");
+    lone->move(fx(20), fx(-110));
+    ASSERT_EQ(p.sumHits(ts[0], 8), 1);
+    check("lone head moved");
+    p.clear();
+    check("cleared");
+    EXPECT_EQ(p.sumHits(ts[0], 8), 0);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ protected:
 
     PlayRecord record_;
     fieldsim::RecordingSounds sounds_;
-    fieldsim::SimParts parts_{3};
+    fieldsim::StandInParts parts_{3};
     std::unique_ptr<SpriteBatch> batch_;
     std::unique_ptr<PlayField> f0_, f1_;
 };

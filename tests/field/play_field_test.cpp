@@ -200,7 +200,7 @@ TEST_F(PlayFieldTest, BlastHitsTargetsTwiceAndKillsBulletsInRange) {
     field(0).blast(256);
     EXPECT_EQ(tough->hitPoints(), 0);
     EXPECT_EQ(tough->state(), Bullet::kVanishing);
-    EXPECT_EQ(sim_->player(0).kills(), 1);
+    EXPECT_EQ(sim_->player(0).killCount(), 1);
     EXPECT_EQ(far->hitPoints(), 10);
     EXPECT_EQ(near->state(), Bullet::kVanishing);
     EXPECT_EQ(out->state(), Bullet::kNormal);
@@ -285,7 +285,7 @@ TEST(PlayFieldRecord, TableIndicesFromTheRecordStayInRange) {
         FieldServices s;
         s.objectTypes = rows().data();
         s.record = &record;
-        fieldsim::SimParts parts(3);
+        fieldsim::StandInParts parts(3);
         SpriteBatch batch(40000, 60000);  // a field with its 5,400 effects
         PlayField f(1, &batch, nullptr, nullptr, s, parts);
         EXPECT_EQ(f.versusLifeIndex(), c.lifeIndex) << c.continues7;
