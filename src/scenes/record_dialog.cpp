@@ -9,6 +9,7 @@
 #include "scenes/name_entry.h"
 #include "scenes/record_text.h"
 #include "scenes/replay_file.h"
+#include "scenes/scene.h"
 #include "scenes/scene_host.h"
 #include "scenes/title_frame.h"
 
@@ -235,7 +236,7 @@ void RecordScreens::describeSelected(int page) {
     p.host.putHint(1, "%s", text);
 }
 
-void RecordScreens::showReplayPage(Corocont& co, int page) {
+void RecordScreens::showReplayPage(Corocont& co, int page, bool withLogo) {
     printReplayPage(page);
     describeSelected(page);
     p.lineMenu.setAlpha(0);
@@ -245,6 +246,10 @@ void RecordScreens::showReplayPage(Corocont& co, int page) {
         p.lineMenu.update(false);
         p.lineMenu.setAlpha(a);
         setArrowAlpha(a);
+        if (withLogo && p.frame.logoAlpha() < 255) {
+            p.frame.setLogoAlpha(a);
+            p.frame.setCaptionAlpha(a);
+        }
         co.yield();
     }
 }
@@ -270,11 +275,11 @@ int RecordScreens::runSaveReplay(Corocont& co) {
     placeArrows();
     showArrows(true);
     int page = 0;
-    showReplayPage(co, page);
+    showReplayPage(co, page, false);
     for (;;) {
         co.yield();
         if (turnPage(page)) {
-            showReplayPage(co, page);
+            showReplayPage(co, page, false);
             continue;
         }
         p.lineMenu.update(true);
@@ -322,8 +327,122 @@ int RecordScreens::runSaveReplay(Corocont& co) {
             // backed out of the name, or the file could not be written: the list again
             showArrows(true);
             p.host.putHint(0, "記録するスロットを選択してください。");
-            showReplayPage(co, page);
+            showReplayPage(co, page, false);
             if (result == NameEntry::kConfirmed) p.host.putHint(1, "%s", kSaveFailed);
+        }
+    }
+}
+
+// --- replay selection ---
+
+void RecordScreens::startReplay(Corocont& co, int slot, int stage) {
+    PlayState& play = p.host.playState();
+    play.replaySlot = slot;
+    play.currentRecord = play.replayHeaders[static_cast<size_t>(slot)];
+    if (stage > 0) play.currentRecord.stage = static_cast<int8_t>(stage);
+    p.host.changeScene(static_cast<int>(SceneId::Game), true);
+    co.wait(10000);  // the change replaces the title, and this body with it
+}
+
+bool RecordScreens::askReplayStage(Corocont& co, int slot) {
+    const PlayRecord& r = p.host.playState().replayHeaders[static_cast<size_t>(slot)];
+    const int stages = r.stage >= 1 && r.stage <= 5 ? r.stage : 1;
+    p.stageMenu.setEnabledMask((1 << stages) - 1, true);
+    p.stageMenu.select(0, true);
+    p.stageMenu.show();
+    p.stageMenu.setAlpha(0);
+    p.frame.showPicture(r.character[0]);
+    p.host.putHint(0, "リプレイするステージを選んでください。");
+    for (int j = 1; j <= 20; ++j) {
+        const int a = j * 255 / 20;
+        p.stageMenu.update(false);
+        p.stageMenu.setAlpha(a);
+        p.frame.setPictureAlpha(a);
+        p.lineMenu.setAlpha((20 - j) * 255 / 20);
+        setArrowAlpha((20 - j) * 255 / 20);
+        co.yield();
+    }
+    p.lineMenu.hide();
+    showArrows(false);
+    for (;;) {
+        co.yield();
+        p.stageMenu.update(true);
+        if (p.stageMenu.state() == Menu<Sprite>::kDecided) {
+            startReplay(co, slot, p.stageMenu.selected() + 1);
+        } else if (p.stageMenu.state() == Menu<Sprite>::kCancelled) {
+            break;
+        }
+    }
+    p.lineMenu.show();
+    p.lineMenu.setAlpha(0);
+    showArrows(true);
+    p.host.putHint(0, "リプレイする記録を選んでください。");
+    for (int j = 1; j <= 20; ++j) {
+        const int a = j * 255 / 20;
+        p.lineMenu.setAlpha(a);
+        setArrowAlpha(a);
+        p.stageMenu.setAlpha(255 - a);
+        p.frame.setPictureAlpha(255 - a);
+        co.yield();
+    }
+    p.stageMenu.hide();
+    p.frame.hidePicture();
+    return false;
+}
+
+int RecordScreens::runReplaySelect(Corocont& co) {
+    PlayState& play = p.host.playState();
+    p.host.putHint(0, "リプレイする記録を選んでください。");
+    p.frame.showCaption(kReplayCaption);
+    if (p.lineMenu.selected() < 0) p.lineMenu.select(0, true);
+    p.lineMenu.show();
+    p.lineMenu.setColors(colorShade, colorWhite);
+    placeArrows();
+    // the list opens where it was left or last replayed
+    if (play.replaySlot < 0 || play.replaySlot >= kReplaySlots) play.replaySlot = 0;
+    int page = play.replaySlot / kLines;
+    p.lineMenu.select(play.replaySlot % kLines, true);
+    showReplayPage(co, page, true);
+    for (;;) {
+        co.yield();
+        if (turnPage(page)) {
+            showReplayPage(co, page, true);
+            continue;
+        }
+        p.lineMenu.update(true);
+        const int state = p.lineMenu.state();
+        const int slot = kLines * page + p.lineMenu.selected();
+        if (state == Menu<SpriteText>::kMoved) {
+            describeSelected(page);
+        } else if (state == Menu<SpriteText>::kCancelled) {
+            for (int k = 1; k <= 10; ++k) {
+                const int a = (10 - k) * 255 / 10;
+                p.frame.setLogoAlpha(a);
+                p.frame.setCaptionAlpha(a);
+                p.lineMenu.setAlpha(a);
+                setArrowAlpha(a);
+                p.host.setHintAlpha(0, a);
+                p.host.setHintAlpha(1, a);
+                co.yield();
+            }
+            p.frame.hideCaption();
+            p.lineMenu.hide();
+            showArrows(false);
+            for (int line = 0; line < 2; ++line) {
+                p.host.putHint(line, "%s", "");
+                p.host.setHintAlpha(line, 255);
+            }
+            play.replaySlot = slot;
+            p.frame.selectModeEntry(kReplayEntry);
+            return 0;
+        } else if (state == Menu<SpriteText>::kDecided) {
+            const PlayRecord& r = play.replayHeaders[static_cast<size_t>(slot)];
+            if (r.stage == 0) continue;  // an empty slot
+            if (r.mode != 0) {
+                startReplay(co, slot, 0);
+            } else {
+                askReplayStage(co, slot);
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 // play as a replay) and the replay saving it leads to (slot, name, file).
 //
 // SceneTitle owns the parts and one RecordScreens over them, then runs on its coroutine
+//     records.runReplaySelect(co);                                   // entry 3
 //     rankingCharacter = records.runRanking(co, rankingCharacter);   // entry 4
 //     records.runRecordDialog(co);   // the entry body after a live game, then: the music,
 //                                    // the versus set-up for a versus record, the backdrop
@@ -31,11 +32,14 @@ struct RecordParts {
     Menu<Sprite>& yesNoMenu;     // item 0 yes, 1 no
     Sprite* arrows[2];           // the page arrows, left and right
     NameEntry& nameEntry;
+    Menu<Sprite>& stageMenu;  // stages 1..5 (and the random item, never offered here)
 };
 
 class RecordScreens {
 public:
+    static constexpr int kReplayCaption = 3;
     static constexpr int kRankingCaption = 4;
+    static constexpr int kReplayEntry = 3;  // of the mode menu
     static constexpr int kLines = 10;
     static constexpr int kPages = 5;
     static constexpr const char* kSaveFailed = "リプレイの保存に失敗しました。";
@@ -43,6 +47,10 @@ public:
     // folder holds temp.dat and the replay folder.
     explicit RecordScreens(RecordParts parts, std::string folder = ".");
 
+    // The replay list: a slot chosen (and for a story its stage) starts the game scene as a
+    // replay of it and waits to be replaced; backing out returns 0 with the cursor kept in
+    // replaySlot and the mode menu on its replay entry.
+    int runReplaySelect(Corocont& co);
     // Shows character c's table (0 the first time); LEFT or RIGHT switch between the two
     // protagonists' tables, BOMB leaves. The character shown last.
     int runRanking(Corocont& co, int character);
@@ -63,7 +71,12 @@ private:
     void setArrowAlpha(int a);
     void showArrows(bool shown);
     void showRankingTable(Corocont& co, int character);
-    void showReplayPage(Corocont& co, int page);
+    // withLogo: the logo and the caption fade in too while the logo is not yet opaque.
+    void showReplayPage(Corocont& co, int page, bool withLogo);
+    // Plays slot's replay from its header, from stage (0: the header's own).
+    void startReplay(Corocont& co, int slot, int stage);
+    // The story record's stage question; false when it was backed out of.
+    bool askReplayStage(Corocont& co, int slot);
     // Either player's LEFT or RIGHT: the page turns with wrap-around; true when it did.
     bool turnPage(int& page);
     void describeSelected(int page);

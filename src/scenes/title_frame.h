@@ -14,4 +14,10 @@ public:
     virtual int logoAlpha() const = 0;
     // The backdrop and the footer, grey v (opaque).
     virtual void setBackdropGrey(int v) = 0;
+    // Picture 0 (and its menu highlight) for the character, shown with alpha 0.
+    virtual void showPicture(int character) = 0;
+    virtual void setPictureAlpha(int alpha) = 0;
+    virtual void hidePicture() = 0;
+    // The mode menu's entry, its cursor moved there at once.
+    virtual void selectModeEntry(int entry) = 0;
 };

@@ -22,8 +22,8 @@
 #include "scenes/scene_ending.h"
 #include "scenes/scene_engine.h"
 #include "scenes/sound_room.h"
-#include "scenes/title_frame.h"
 #include "support/fake_scene_host.h"
+#include "support/fake_title_frame.h"
 #include "support/gl_test_window.h"
 
 namespace {
@@ -74,15 +74,7 @@ public:
     int skip = 0;
 };
 
-class NoFrame : public TitleFrame {
-public:
-    void showCaption(int) override {}
-    void hideCaption() override {}
-    void setCaptionAlpha(int) override {}
-    void setLogoAlpha(int) override {}
-    int logoAlpha() const override { return 255; }
-    void setBackdropGrey(int) override {}
-};
+using NoFrame = testsupport::FakeTitleFrame;
 
 // Pixels brighter than a dim grey in the rectangle.
 int inked(const Image& img, int x0, int y0, int x1, int y1) {

@@ -17,8 +17,8 @@
 #include "scenes/record_text.h"
 #include "scenes/replay_file.h"
 #include "scenes/save_file.h"
-#include "scenes/title_frame.h"
 #include "scenes/ui_host.h"
+#include "support/fake_title_frame.h"
 #include "support/file_size_limit.h"
 
 namespace {
@@ -34,18 +34,7 @@ const char* kQuestion = "プレイデータを記録しますか？";
 const char* kSlotHint = "記録するスロットを選択してください。";
 const char* kNameHint = "お名前を教えてください";
 
-class Frame : public TitleFrame {
-public:
-    void showCaption(int cell) override { caption = cell; }
-    void hideCaption() override { caption = -1; }
-    void setCaptionAlpha(int) override {}
-    void setLogoAlpha(int a) override { logo = a; }
-    int logoAlpha() const override { return logo; }
-    void setBackdropGrey(int v) override { grey = v; }
-    int caption = -1;
-    int logo = 0;
-    int grey = 0;
-};
+using Frame = testsupport::FakeTitleFrame;
 
 std::vector<uint8_t> bytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -81,6 +70,14 @@ protected:
         }
         yesNo.init(3, kButtonLeft, kButtonRight, 0);
         yesNo.createCursor(&batch);
+        for (int i = 0; i < 6; ++i) {
+            auto* item = new Sprite(&batch);
+            item->set(Fixed::fromInt(320), Fixed::fromInt(119 + 48 * i), 160, 56,
+                      UvRect::fromPixels(512, 160 * (i % 3), 272 + 56 * (i / 3), 160, 56), false);
+            stageMenu.add(item);
+        }
+        stageMenu.init(3, kButtonUp, kButtonDown, 0);
+        stageMenu.createCursor(&batch);
         screens.clock = [] { return kNow; };
         host.play.scoreTables = defaultSaveData().scoreTables;
     }
@@ -153,8 +150,9 @@ protected:
     Sprite arrowLeft{&batch};
     Sprite arrowRight{&batch};
     NameEntry nameEntry{host, &batch};
-    RecordScreens screens{{host, look, lineMenu, yesNo, {&arrowLeft, &arrowRight}, nameEntry},
-                          folder};
+    Menu<Sprite> stageMenu{host};
+    RecordScreens screens{
+        {host, look, lineMenu, yesNo, {&arrowLeft, &arrowRight}, nameEntry, stageMenu}, folder};
     Coroutine co{262144};
     std::vector<std::string> prompts;
 };
@@ -374,6 +372,79 @@ TEST_F(RecordDialogTest, TheRankingSwitchesProtagonistsOnlyOnceUnlocked) {
         EXPECT_EQ(host.hints[0], "");
         EXPECT_EQ(look.caption, -1);
         EXPECT_FALSE(lineMenu.item(0)->glyph(0)->isShown());
+    }
+}
+
+// Check 7's other half: a slot chosen from the list starts the game scene as its replay.
+TEST_F(RecordDialogTest, TheReplayListStartsTheChosenReplay) {
+    PlayRecord story;
+    story.stage = 3;
+    story.character[1] = 1;
+    story.difficulty = 2;
+    std::memcpy(story.name, "ST", 3);
+    PlayRecord practice = story;
+    practice.mode = 2;
+    practice.stage = 2;
+    struct Case {
+        const char* what;
+        int openAt;  // replaySlot before
+        std::vector<Key> keys;
+        int slot;       // replaySlot after
+        int stage;      // of the record handed to the game, 0: no game
+        int modeEntry;  // -1 unless backed out
+    };
+    const Case cases[] = {
+        {"practice from the slot last replayed", 11, {{kP1, kButtonShot}}, 11, 2, -1},
+        {"an empty slot does nothing; cancel keeps the cursor",
+         11,
+         {{kP1, kButtonDown}, {kP1, kButtonShot}, {kP1, kButtonBomb}},
+         12,
+         0,
+         3},
+        {"a story asks the stage: the third",
+         20,
+         {{kP1, kButtonShot}, {kP1, kButtonUp}, {kP1, kButtonShot}},
+         20,
+         3,
+         -1},
+        {"backing out of the stage returns to the list",
+         20,
+         {{kP1, kButtonShot}, {kP1, kButtonBomb}, {kP2, kButtonBomb}},
+         20,
+         0,
+         3},
+        {"LEFT on page 0 shows page 4; a live set-up's -1 opens slot 1",
+         -1,
+         {{kP1, kButtonLeft}, {kP1, kButtonBomb}},
+         40,
+         0,
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.play.replayHeaders = {};
+        host.play.replayHeaders[11] = practice;
+        host.play.replayHeaders[20] = story;
+        host.play.replaySlot = c.openAt;
+        host.play.currentRecord = PlayRecord{};
+        host.sceneChanges.clear();
+        look.modeEntry = -1;
+        co.setTask([this](Corocont& k) { return screens.runReplaySelect(k); });
+        for (int f = 0; f < 30; ++f) frame();
+        EXPECT_EQ(look.caption, RecordScreens::kReplayCaption);
+        for (const Key& k : c.keys) press(k);
+        EXPECT_EQ(host.play.replaySlot, c.slot);
+        EXPECT_EQ(look.modeEntry, c.modeEntry);
+        if (c.stage > 0) {
+            ASSERT_EQ(host.sceneChanges.size(), 1u);
+            EXPECT_EQ(host.sceneChanges[0], (std::pair<int, bool>{2, true}));
+            EXPECT_STREQ(host.play.currentRecord.name, "ST");
+            EXPECT_EQ(host.play.currentRecord.stage, c.stage);
+            EXPECT_FALSE(co.isDone()) << "waits to be replaced";
+        } else {
+            EXPECT_TRUE(host.sceneChanges.empty());
+            EXPECT_TRUE(co.isDone());
+        }
     }
 }
 

@@ -10,9 +10,9 @@
 
 #include "core/coroutine.h"
 #include "gfx/sprite_batch.h"
-#include "scenes/title_frame.h"
 #include "scenes/ui_host.h"
 #include "support/fake_scene_engine.h"
+#include "support/fake_title_frame.h"
 #include "support/file_size_limit.h"
 
 namespace {
@@ -31,22 +31,7 @@ public:
     std::vector<std::string> music;
 };
 
-class Frame : public TitleFrame {
-public:
-    void showCaption(int cell) override {
-        caption = cell;
-        captionShown = true;
-    }
-    void hideCaption() override { captionShown = false; }
-    void setCaptionAlpha(int a) override { captionAlpha = a; }
-    void setLogoAlpha(int a) override { logo = a; }
-    int logoAlpha() const override { return logo; }
-    void setBackdropGrey(int) override {}
-    int caption = -1;
-    bool captionShown = false;
-    int captionAlpha = -1;
-    int logo = -1;
-};
+using Frame = testsupport::FakeTitleFrame;
 
 std::vector<unsigned char> readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -155,7 +140,7 @@ TEST_F(SoundRoomTest, MovingScrollingPlayingAndLeavingWriteTheirValues) {
     for (int k = 0; k < 12 && !co.isDone(); ++k) step();
     EXPECT_TRUE(co.isDone());
     EXPECT_EQ(host.music, (std::vector<std::string>{"stop", "load bgm00.ogg", "play"}));
-    EXPECT_FALSE(frame.captionShown);
+    EXPECT_EQ(frame.caption, -1);
     EXPECT_FALSE(room.cursor().isShown());
     EXPECT_EQ(host.hints[1], "");
     EXPECT_EQ(host.hintAlpha[1], 255);
