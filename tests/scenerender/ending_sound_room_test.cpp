@@ -106,13 +106,14 @@ protected:
         engine.uninit();
         gl.close();
     }
-    // The frame as the title draws it over its black letterbox: black, then the engine.
-    Image shot(const char* name, const std::function<void()>& draw) {
+    // The frame over what the screen held before (the title's black letterbox by default),
+    // then the drawing.
+    Image shot(const char* name, const std::function<void()>& draw, int under = 0) {
         GlDevice& device = *gl.device();
         EXPECT_EQ(device.beginScene(), RenderResult::ok);
         Quad black;
         black.setRect(Rect(0, 0, 640, 480));
-        black.setColor(Color(255, 0, 0, 0));
+        black.setColor(Color(255, under, under, under));
         device.setVertexFormat(kFvfXyzRhwDiffuseTex1);
         device.setTexture(nullptr);
         black.draw(device);
@@ -134,7 +135,11 @@ TEST_F(SceneRender, TheEndingTellsItsStoryRollsItsCreditsAndEnds) {
     host.play.currentRecord.stage = 5;
     host.play.currentRecord.difficulty = 1;
     SceneEnding ending(host, scenes);
-    int frame = 0;
+    ending.update();
+    int frame = 1;
+    const Image first = shot(
+        "ending_first.png", [&] { ending.draw(); }, 255);
+    EXPECT_EQ(inked(first, 0, 0, 640, 480), 0) << "black over the whole screen from the start";
     auto runTo = [&](int f) {
         while (frame < f && host.sceneChanges.empty()) {
             ending.update();
