@@ -272,6 +272,8 @@ int RecordScreens::runSaveReplay(Corocont& co) {
     PlayState& play = p.host.playState();
     p.host.putHint(0, "記録するスロットを選択してください。");
     p.lineMenu.show();
+    // the list keeps its line, but a line it must have: the ranking parks the cursor
+    if (p.lineMenu.selected() < 0 || p.lineMenu.selected() >= kLines) p.lineMenu.select(0, true);
     placeArrows();
     showArrows(true);
     int page = 0;

@@ -247,6 +247,7 @@ TEST_F(RecordDialogTest, ATableEntryGoesBelowEqualScoresAndIsSavedAtOnce) {
 TEST_F(RecordDialogTest, TheSavedReplayIsTheRecordOverTheRunningRecord) {
     recordGame(3);
     story(100000);  // equal to the table's last entry: no name for the table
+    lineMenu.select(-1, true);  // as a visit to the ranking leaves it
     start();
     press({kP1, kButtonShot});  // yes
     press({kP1, kButtonShot});  // slot 1
