@@ -23,6 +23,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/sdl_window.h"
 #include "qiv/archive.h"
+#include "scenes/scene_engine.h"
 
 namespace {
 
@@ -184,7 +185,8 @@ int runGame(int argc, char** argv) {
     }
     QivEngine engine;  // the engine layer, owned here and reached only through the application
     QivLibrary qiv(engine);
-    SceneFactory scenes(&qiv);
+    QivSceneEngine sceneEngine(engine);  // and through the scenes that play its layouts
+    SceneFactory scenes(&qiv, &sceneEngine);
     Velko velko(*inputBackend, qiv, scenes, qiv.files());
     VirtualFrameClock virtualClock;
     if (cl.headless) {

@@ -4,6 +4,7 @@
 #include "core/game_error.h"
 #include "field/cpu_brain.h"
 #include "scenes/field_game_parts.h"
+#include "scenes/scene_ending.h"
 #include "scenes/scene_game.h"
 #include "scenes/scene_host.h"
 #include "scenes/scene_opening.h"
@@ -25,7 +26,7 @@ const char* sceneName(int sceneId) {
 
 }  // namespace
 
-SceneFactory::SceneFactory(QivApi* qiv) {
+SceneFactory::SceneFactory(QivApi* qiv, SceneEngine* engine) : engine_(engine) {
     if (qiv != nullptr) {
         gameQiv_ = std::make_unique<QivGameLayer>(*qiv);
     }
@@ -47,6 +48,9 @@ std::unique_ptr<Scene> SceneFactory::create(int sceneId, SceneHost& host) {
             return std::make_unique<CpuBrain>(&field);
         };
         return std::make_unique<SceneGame>(host, *gameQiv_, *gameParts_, options);
+    }
+    if (sceneId == static_cast<int>(SceneId::Ending) && engine_ != nullptr) {
+        return std::make_unique<SceneEnding>(host, *engine_);
     }
     throw GameError("シーン%d（%s）はまだ作られていません。", sceneId, sceneName(sceneId));
 }
