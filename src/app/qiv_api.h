@@ -17,7 +17,8 @@ public:
     virtual void reset() = 0;
     virtual void restore() = 0;
     virtual void change(const char* name) = 0;
-    virtual bool update(const QivInput* input) = 0;
+    virtual bool update(const QivInput* input) = 0;  // null: no input words
+    virtual void draw() = 0;
     virtual int getVar(const char* name) = 0;
     virtual void setInt(int handle, int value) = 0;
     virtual void setVisible(int handle, bool visible) = 0;
@@ -47,6 +48,7 @@ public:
     void restore() override { engine_.restore(); }
     void change(const char* name) override { engine_.change(name); }
     bool update(const QivInput* input) override { return engine_.update(input); }
+    void draw() override { engine_.draw(); }
     int getVar(const char* name) override { return engine_.getVar(name); }
     void setInt(int handle, int value) override { engine_.setInt(handle, value); }
     void setVisible(int handle, bool visible) override { engine_.setVisible(handle, visible); }

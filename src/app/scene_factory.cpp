@@ -2,6 +2,7 @@
 
 #include "core/game_error.h"
 #include "scenes/scene_opening.h"
+#include "scenes/scene_title.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ std::unique_ptr<Scene> SceneFactory::create(int sceneId, SceneHost& host) {
     }
     if (sceneId == static_cast<int>(SceneId::Opening)) {
         return std::make_unique<SceneOpening>(host);
+    }
+    if (sceneId == static_cast<int>(SceneId::Title)) {
+        return std::make_unique<SceneTitle>(host);
     }
     throw GameError("シーン%d（%s）はまだ作られていません。", sceneId, sceneName(sceneId));
 }
