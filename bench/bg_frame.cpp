@@ -19,8 +19,9 @@
 namespace {
 
 void reportAllocations(benchmark::State& state, std::size_t before) {
-    state.counters["allocs/iter"] = benchmark::Counter(
-        static_cast<double>(alloc_counter::count() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs/iter"] =
+        benchmark::Counter(static_cast<double>(alloc_counter::count() - before) /
+                           static_cast<double>(state.iterations()));
 }
 
 void BM_WaterSimulate(benchmark::State& state) {

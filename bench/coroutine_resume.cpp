@@ -1,7 +1,6 @@
 // Costs of the coroutine switch, of replacing a task, and of the worker's hand-over.
 #include <benchmark/benchmark.h>
 
-
 #include "app/worker_thread.h"
 #include "core/coroutine.h"
 #include "support/alloc_counter.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/render/device_provider.h"
 #include "app/frame_clock.h"
+#include "platform/render/device_provider.h"
 #include "platform/window/main_window.h"
 
 inline constexpr const char* kGameTitle = "Velko.Kobal4";

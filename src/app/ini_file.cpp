@@ -44,7 +44,8 @@ void IniFile::parse(std::string_view text) {
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             const size_t close = line.find(']');
-            section = std::string(trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
+            section = std::string(trim(
+                line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
             inSection = true;
             continue;
         }

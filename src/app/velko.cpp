@@ -25,8 +25,7 @@ constexpr const char* kMenuLayerNames[] = {"layMenu0", "layMenu1", "layMenu2", "
 
 }  // namespace
 
-Velko::Velko(InputBackend& inputBackend, QivApi& qivApi, SceneFactory& scenes,
-             IFileSource& files)
+Velko::Velko(InputBackend& inputBackend, QivApi& qivApi, SceneFactory& scenes, IFileSource& files)
     : input_(inputBackend),
       qiv(qivApi),
       files_(files),

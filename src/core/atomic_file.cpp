@@ -1,10 +1,11 @@
 #include "core/atomic_file.h"
 
-#include <cstdio>
-
 #include <sys/stat.h>
 
-AtomicFile::AtomicFile(std::string finalPath) : path(std::move(finalPath)), tempPath(path + ".tmp") {}
+#include <cstdio>
+
+AtomicFile::AtomicFile(std::string finalPath)
+    : path(std::move(finalPath)), tempPath(path + ".tmp") {}
 
 AtomicFile::~AtomicFile() {
     temp.close();

@@ -18,13 +18,34 @@ struct Fixed {
     float toFloat() const { return static_cast<float>(raw) / 1024.0f; }
     double toDouble() const { return raw / 1024.0; }
 
-    constexpr Fixed& operator+=(Fixed o) { raw = fxm::add(raw, o.raw); return *this; }
-    constexpr Fixed& operator-=(Fixed o) { raw = fxm::sub(raw, o.raw); return *this; }
-    constexpr Fixed& operator*=(Fixed o) { raw = fxm::mul(raw, o.raw); return *this; }
-    constexpr Fixed& operator*=(int i) { raw = fxm::mulInt(raw, i); return *this; }
-    constexpr Fixed& operator/=(Fixed o) { raw = fxm::div(raw, o.raw); return *this; }
-    constexpr Fixed& operator/=(int i) { raw = fxm::divInt(raw, i); return *this; }
-    constexpr Fixed& operator%=(Fixed o) { raw = fxm::mod(raw, o.raw); return *this; }
+    constexpr Fixed& operator+=(Fixed o) {
+        raw = fxm::add(raw, o.raw);
+        return *this;
+    }
+    constexpr Fixed& operator-=(Fixed o) {
+        raw = fxm::sub(raw, o.raw);
+        return *this;
+    }
+    constexpr Fixed& operator*=(Fixed o) {
+        raw = fxm::mul(raw, o.raw);
+        return *this;
+    }
+    constexpr Fixed& operator*=(int i) {
+        raw = fxm::mulInt(raw, i);
+        return *this;
+    }
+    constexpr Fixed& operator/=(Fixed o) {
+        raw = fxm::div(raw, o.raw);
+        return *this;
+    }
+    constexpr Fixed& operator/=(int i) {
+        raw = fxm::divInt(raw, i);
+        return *this;
+    }
+    constexpr Fixed& operator%=(Fixed o) {
+        raw = fxm::mod(raw, o.raw);
+        return *this;
+    }
 
     constexpr Fixed operator-() const { return Fixed{fxm::neg(raw)}; }
 
@@ -53,9 +74,11 @@ constexpr Fixed fixedAbs(Fixed x) { return Fixed::fromRaw(x.raw < 0 ? fxm::neg(x
 constexpr Fixed fixedRound(Fixed x) {
     constexpr uint32_t kWholeMask = ~static_cast<uint32_t>(fxm::kOne - 1);
     if (x.raw >= 0) {
-        return Fixed::fromRaw(static_cast<int32_t>(static_cast<uint32_t>(fxm::add(x.raw, 512)) & kWholeMask));
+        return Fixed::fromRaw(
+            static_cast<int32_t>(static_cast<uint32_t>(fxm::add(x.raw, 512)) & kWholeMask));
     }
-    const int32_t m = static_cast<int32_t>(static_cast<uint32_t>(fxm::add(fxm::neg(x.raw), 512)) & kWholeMask);
+    const int32_t m =
+        static_cast<int32_t>(static_cast<uint32_t>(fxm::add(fxm::neg(x.raw), 512)) & kWholeMask);
     return Fixed::fromRaw(fxm::neg(m));
 }
 
@@ -63,7 +86,9 @@ constexpr Fixed fixedRound(Fixed x) {
 Fixed fixedSqrt(Fixed x);
 
 // x times its floored integer part: the natives' cheap square.
-constexpr Fixed fixedSqInt(Fixed x) { return Fixed::fromRaw(fxm::mulInt(x.raw, x.raw >> fxm::kFracBits)); }
+constexpr Fixed fixedSqInt(Fixed x) {
+    return Fixed::fromRaw(fxm::mulInt(x.raw, x.raw >> fxm::kFracBits));
+}
 
 namespace fixed_literals {
 constexpr Fixed operator""_fx(unsigned long long i) { return Fixed::fromInt(static_cast<int>(i)); }

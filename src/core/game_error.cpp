@@ -14,7 +14,8 @@ GameError::GameError(const char* format, ...) {
     if (full >= static_cast<int>(sizeof message)) {
         size_t end = std::strlen(message);
         size_t start = end;
-        while (start > 0 && (static_cast<unsigned char>(message[start - 1]) & 0xC0) == 0x80) --start;
+        while (start > 0 && (static_cast<unsigned char>(message[start - 1]) & 0xC0) == 0x80)
+            --start;
         if (start > 0) {
             const auto lead = static_cast<unsigned char>(message[start - 1]);
             const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;

@@ -18,4 +18,6 @@ UvRect uvOffset(UvRect uv, int texSize, int dx, int dy) {
     return UvRect(uv.left + ux, uv.top + vy, uv.right + ux, uv.bottom + vy);
 }
 
-UvRect UvRect::offset(int texSize, int dx, int dy) const { return uvOffset(*this, texSize, dx, dy); }
+UvRect UvRect::offset(int texSize, int dx, int dy) const {
+    return uvOffset(*this, texSize, dx, dy);
+}

@@ -43,8 +43,10 @@ struct Color {
 
     constexpr Color() = default;
     constexpr Color(int alpha, int red, int green, int blue)
-        : b(static_cast<uint8_t>(blue)), g(static_cast<uint8_t>(green)),
-          r(static_cast<uint8_t>(red)), a(static_cast<uint8_t>(alpha)) {}
+        : b(static_cast<uint8_t>(blue)),
+          g(static_cast<uint8_t>(green)),
+          r(static_cast<uint8_t>(red)),
+          a(static_cast<uint8_t>(alpha)) {}
 
     static constexpr Color fromArgb(uint32_t v) {
         return Color(static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 0xFF),

@@ -1,8 +1,8 @@
 #include "core/my_file.h"
 
-#include <array>
-
 #include <unistd.h>
+
+#include <array>
 
 namespace {
 

@@ -9,15 +9,15 @@
 struct PlayRecord {
     static constexpr int kSize = 144;
 
-    uint8_t mode = 0;            // 0 story, 1 versus, 2 practice
-    int8_t character[2] = {};    // side 0, side 1; 10..15 is the palette variant
-    int8_t level = 0;            // side 0; the byte after it is side 1's level
-    int8_t difficulty = 0;       // 0 Easy .. 3 Extra; versus 5
-    int8_t stage = 0;            // 1..5; 0 marks an empty record
-    char name[10] = {};          // up to 8 characters and a terminating zero
-    int64_t time = 0;            // seconds since 1970 when the record was stamped
+    uint8_t mode = 0;          // 0 story, 1 versus, 2 practice
+    int8_t character[2] = {};  // side 0, side 1; 10..15 is the palette variant
+    int8_t level = 0;          // side 0; the byte after it is side 1's level
+    int8_t difficulty = 0;     // 0 Easy .. 3 Extra; versus 5
+    int8_t stage = 0;          // 1..5; 0 marks an empty record
+    char name[10] = {};        // up to 8 characters and a terminating zero
+    int64_t time = 0;          // seconds since 1970 when the record was stamped
     int8_t lives[8] = {};
-    int8_t mates[8][4] = {};     // -1 for none
+    int8_t mates[8][4] = {};  // -1 for none
     int64_t stageScore[7] = {};
     int64_t finalScore = 0;
     int16_t continues[8] = {};
@@ -50,7 +50,7 @@ struct ProgressRecord {
     uint32_t heroUnlocked = 0;
     uint32_t extraUnlocked = 0;
     uint32_t reserved = 0;
-    int32_t bestStage[6][4] = {};   // highest story stage cleared
+    int32_t bestStage[6][4] = {};  // highest story stage cleared
 
     static constexpr int32_t kMaxClearCount = 999999;  // room for the ending's +1
 

@@ -15,7 +15,8 @@ struct TrigTables {
     TrigTables() {
         for (int i = 0; i < trig::kSinEntries; ++i) {
             const double angle = i * kPi / 180.0 * 360.0 / trig::kSinEntries;
-            sine[static_cast<size_t>(i)] = Fixed::fromRaw(fxm::truncDouble(std::sin(angle) * 1024.0));
+            sine[static_cast<size_t>(i)] =
+                Fixed::fromRaw(fxm::truncDouble(std::sin(angle) * 1024.0));
         }
         for (int i = 0; i < trig::kAtanEntries; ++i) {
             const double deg = std::atan2(static_cast<double>(i), 1024.0) * 180.0 / kPi;
@@ -77,5 +78,6 @@ Fixed mirrorAngle(bool mirrored, Fixed a) {
 }
 
 float toRadian(float degrees) {
-    return static_cast<float>(static_cast<double>(degrees) * static_cast<double>(3.1415927f) / 180.0);
+    return static_cast<float>(static_cast<double>(degrees) * static_cast<double>(3.1415927f) /
+                              180.0);
 }

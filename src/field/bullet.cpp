@@ -32,7 +32,9 @@ Fixed Bullet::heading() const { return mirrorAngle(mirrored(), angle_); }
 
 int Bullet::typeIndex() const { return field_->objectTypeIndex(row_); }
 
-UvRect Bullet::frameUv(int k) const { return row_->uv.offset(kTextureWidth, k * row_->width, 0); }
+UvRect Bullet::frameUv(int k) const {
+    return row_->uv.offset(kTextureWidth, fxm::mulInt(k, row_->width), 0);  // rows are not checked
+}
 
 void Bullet::init(Fixed x, Fixed y, int type, Fixed angle, Fixed speed) {
     controller_ = nullptr;
@@ -74,7 +76,7 @@ void Bullet::setType(int type) {
             animStep_ = &Bullet::animNone;
             break;
         case -1:
-            spin_ = Fixed::fromInt(facing_ ? row_->animInterval : -row_->animInterval);
+            spin_ = Fixed::fromInt(facing_ ? row_->animInterval : fxm::neg(row_->animInterval));
             animStep_ = nullptr;
             break;
         default:

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "core/game_error.h"
+#include "core/play_record.h"
 #include "core/trig.h"
 #include "field/efc.h"
 #include "field/state_hash.h"
-#include "core/play_record.h"
 #include "script/machine.h"
 
 namespace {
@@ -95,6 +95,11 @@ void PlayField::start(int mode, int character) {
             b->hide();  // a batch the scene did not empty keeps no freed object
         }
         freeList_.spliceBack(l);
+    }
+    // The grids follow the lists: a collision pass before the next update finds nothing.
+    for (CollisionGrid& g : grids_) {
+        g.clear();
+        g.build();
     }
     sharedRegs_.fill(Fixed{});
 

@@ -2,8 +2,8 @@
 
 #include "core/coroutine.h"
 #include "gfx/sprite_batch.h"
-#include "gfx/ui_cells.h"
 #include "gfx/sprite_text.h"
+#include "gfx/ui_cells.h"
 #include "input/input_system.h"
 #include "scenes/scene_host.h"
 

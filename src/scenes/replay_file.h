@@ -15,8 +15,8 @@ class PlayerInput;
 
 inline constexpr int kReplaySlots = 50;
 inline constexpr int kReplayKey = 1;
-inline constexpr long kReplayHead = 4 + 2 + PlayRecord::kSize;      // 150
-inline constexpr long kReplayMinSize = kReplayHead + 8 * 4;          // 182
+inline constexpr long kReplayHead = 4 + 2 + PlayRecord::kSize;  // 150
+inline constexpr long kReplayMinSize = kReplayHead + 8 * 4;     // 182
 inline constexpr long kRecordOffsets = 8 * 4;
 
 using ReplayHeaders = std::array<PlayRecord, kReplaySlots>;

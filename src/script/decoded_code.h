@@ -21,11 +21,12 @@
 
 namespace Rindel {
 
+// clang-format cannot settle on a layout for these lists
+// clang-format off
 // The binary operators, and the comparisons among them, in opcode order.
-#define RINDEL_BINARY_OPS(X, F)                                                                   \
-    X(F, Add)                                                                                     \
-    X(F, Sub) X(F, Mul) X(F, Div) X(F, Mod) X(F, Eq) X(F, Ne) X(F, Lt) X(F, Le) X(F, Gt) X(F, Ge) \
-        X(F, And) X(F, Or)
+#define RINDEL_BINARY_OPS(X, F) \
+    X(F, Add) X(F, Sub) X(F, Mul) X(F, Div) X(F, Mod) X(F, Eq) X(F, Ne) \
+    X(F, Lt) X(F, Le) X(F, Gt) X(F, Ge) X(F, And) X(F, Or)
 #define RINDEL_COMPARE_OPS(X, F) X(F, Eq) X(F, Ne) X(F, Lt) X(F, Le) X(F, Gt) X(F, Ge)
 
 // The superinstructions, named after what they stand for (L: LOAD, K: PUSH, J: JZ; B is one
@@ -33,11 +34,15 @@ namespace Rindel {
 //   LLB   LOAD x; LOAD y; B           LKB   LOAD x; PUSH k; B          KB  PUSH k; B
 //   LLKB  LOAD x; LOAD y; PUSH k; B   BSP   B; STORE n; POP
 //   LLCJ  LOAD x; LOAD y; C; JZ t     LKCJ  LOAD x; PUSH k; C; JZ t    CJ  C; JZ t
-#define RINDEL_FUSED_FAMILIES(X)                                                  \
-    RINDEL_BINARY_OPS(X, LLB)                                                     \
-    RINDEL_BINARY_OPS(X, LKB)                                                     \
-    RINDEL_BINARY_OPS(X, KB) RINDEL_BINARY_OPS(X, LLKB) RINDEL_BINARY_OPS(X, BSP) \
-        RINDEL_COMPARE_OPS(X, LLCJ) RINDEL_COMPARE_OPS(X, LKCJ) RINDEL_COMPARE_OPS(X, CJ)
+#define RINDEL_FUSED_FAMILIES(X) \
+    RINDEL_BINARY_OPS(X, LLB)    \
+    RINDEL_BINARY_OPS(X, LKB)    \
+    RINDEL_BINARY_OPS(X, KB)     \
+    RINDEL_BINARY_OPS(X, LLKB)   \
+    RINDEL_BINARY_OPS(X, BSP)    \
+    RINDEL_COMPARE_OPS(X, LLCJ)  \
+    RINDEL_COMPARE_OPS(X, LKCJ)  \
+    RINDEL_COMPARE_OPS(X, CJ)
 // The single ones:
 //   StorePop      STORE n; POP              IncStmt   LOAD x; INCL n; POP
 //   DecStmt       LOAD x; DECL n; POP       IncStmtJmp LOAD x; INCL n; POP; JMP t
@@ -45,10 +50,19 @@ namespace Rindel {
 //   MemberLoad    ADDRM n; LOADI            MemberStorePop ADDRM n; STOREI; POP
 //   PushWait      PUSH k; WAIT              IncLJmp   INCL n; JMP t
 //   Nop           DROP 0
-#define RINDEL_FUSED_SINGLES(X)                                                       \
-    X(StorePop)                                                                       \
-    X(IncStmt) X(DecStmt) X(IncStmtJmp) X(LoadStorePop) X(PushStorePop) X(MemberLoad) \
-        X(MemberStorePop) X(PushWait) X(IncLJmp) X(Nop)
+#define RINDEL_FUSED_SINGLES(X) \
+    X(StorePop)                 \
+    X(IncStmt)                  \
+    X(DecStmt)                  \
+    X(IncStmtJmp)               \
+    X(LoadStorePop)             \
+    X(PushStorePop)             \
+    X(MemberLoad)               \
+    X(MemberStorePop)           \
+    X(PushWait)                 \
+    X(IncLJmp)                  \
+    X(Nop)
+// clang-format on
 
 // Handler numbers: the opcodes keep their own, then one for an instruction that faults whatever
 // the thread's state, then the superinstructions.

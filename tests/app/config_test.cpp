@@ -37,7 +37,11 @@ TEST(Config, NoFileGivesTheDefaults) {
 }
 
 TEST(Config, ClampsAndConversions) {
-    struct Case { const char* text; int (*field)(const GameConfig&); int want; } cases[] = {
+    struct Case {
+        const char* text;
+        int (*field)(const GameConfig&);
+        int want;
+    } cases[] = {
         {"[Graphic]\nScreenMode=5\n", [](const GameConfig& c) { return c.ScreenMode; }, 1},
         {"[Graphic]\nScreenMode=-1\n", [](const GameConfig& c) { return c.ScreenMode; }, 1},
         {"[Graphic]\nScreenMode=2\n", [](const GameConfig& c) { return c.ScreenMode; }, 2},
@@ -53,7 +57,8 @@ TEST(Config, ClampsAndConversions) {
         {"[Input_2P]\nDevice=-4\n", [](const GameConfig& c) { return c.Device[1]; }, -4},
         // names without case, values with spaces and trailing text
         {"[graphic]\nscreenmode = 0\n", [](const GameConfig& c) { return c.ScreenMode; }, 0},
-        {"[GRAPHIC]\r\nFRAMESKIP=  4 frames\r\n", [](const GameConfig& c) { return c.FrameSkip; }, 4},
+        {"[GRAPHIC]\r\nFRAMESKIP=  4 frames\r\n", [](const GameConfig& c) { return c.FrameSkip; },
+         4},
         // a value without digits reads as 0; an empty one keeps the default
         {"[Sound]\nBgmVolume=loud\n", [](const GameConfig& c) { return c.BgmVolume; }, 0},
         {"[Sound]\nBgmVolume=\n", [](const GameConfig& c) { return c.BgmVolume; }, 70},

@@ -12,7 +12,10 @@ Fixed fx(double d) { return Fixed::fromDouble(d); }
 Fixed raw(int32_t r) { return Fixed::fromRaw(r); }
 
 TEST(Fixed, ToIntRoundsHalvesUp) {
-    struct Case { double in; int out; } cases[] = {
+    struct Case {
+        double in;
+        int out;
+    } cases[] = {
         {2.5, 3}, {-2.5, -2}, {-2.6, -3}, {0.49, 0}, {0.5, 1}, {-0.5, 0}, {1.0, 1}, {-1.0, -1},
     };
     for (const auto& c : cases) {
@@ -30,7 +33,11 @@ TEST(Fixed, FromDoubleTruncatesTowardZero) {
 }
 
 TEST(Fixed, ProductsAndQuotients) {
-    struct Case { const char* name; Fixed got; int32_t want; } cases[] = {
+    struct Case {
+        const char* name;
+        Fixed got;
+        int32_t want;
+    } cases[] = {
         {"1.5*1.5", fx(1.5) * fx(1.5), 2304},
         {"floor of tiny negative product", raw(-1) * raw(1), -1},
         {"1/3", Fixed::fromInt(1) / Fixed::fromInt(3), 341},
@@ -58,14 +65,18 @@ TEST(Fixed, ProductsAndQuotients) {
 }
 
 TEST(Fixed, MathFunctions) {
-    struct Case { const char* name; Fixed got; int32_t want; } cases[] = {
-        {"round 2.5", fixedRound(fx(2.5)), 3072},   {"round -2.5", fixedRound(fx(-2.5)), -3072},
-        {"round -1", fixedRound(fx(-1.0)), -1024},  {"round -1.2", fixedRound(fx(-1.2)), -1024},
+    struct Case {
+        const char* name;
+        Fixed got;
+        int32_t want;
+    } cases[] = {
+        {"round 2.5", fixedRound(fx(2.5)), 3072},    {"round -2.5", fixedRound(fx(-2.5)), -3072},
+        {"round -1", fixedRound(fx(-1.0)), -1024},   {"round -1.2", fixedRound(fx(-1.2)), -1024},
         {"round -1.7", fixedRound(fx(-1.7)), -2048}, {"round 0.4", fixedRound(fx(0.4)), 0},
-        {"abs -1", fixedAbs(fx(-1.0)), 1024},       {"abs 0", fixedAbs(raw(0)), 0},
-        {"sqrt 2", fixedSqrt(fx(2.0)), 1448},       {"sqrt 3", fixedSqrt(fx(3.0)), 1773},
-        {"sqrt 100", fixedSqrt(fx(100.0)), 10240},  {"sqrt -1", fixedSqrt(fx(-1.0)), INT32_MIN},
-        {"sqint 2.5", fixedSqInt(fx(2.5)), 5120},   {"sqint -2.5", fixedSqInt(fx(-2.5)), 7680},
+        {"abs -1", fixedAbs(fx(-1.0)), 1024},        {"abs 0", fixedAbs(raw(0)), 0},
+        {"sqrt 2", fixedSqrt(fx(2.0)), 1448},        {"sqrt 3", fixedSqrt(fx(3.0)), 1773},
+        {"sqrt 100", fixedSqrt(fx(100.0)), 10240},   {"sqrt -1", fixedSqrt(fx(-1.0)), INT32_MIN},
+        {"sqint 2.5", fixedSqInt(fx(2.5)), 5120},    {"sqint -2.5", fixedSqInt(fx(-2.5)), 7680},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

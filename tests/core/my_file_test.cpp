@@ -18,7 +18,8 @@ protected:
     void writeRaw(const std::vector<uint8_t>& bytes) {
         MyFile f;
         ASSERT_TRUE(f.open(path.c_str(), "wb"));
-        ASSERT_EQ(f.write(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
+        ASSERT_EQ(f.write(bytes.data(), static_cast<int>(bytes.size())),
+                  static_cast<int>(bytes.size()));
     }
     std::vector<uint8_t> readRaw() {
         MyFile f;
@@ -99,7 +100,11 @@ TEST_F(MyFileTest, KeyRowsArePinned) {
 }
 
 TEST_F(MyFileTest, MatchStringConsumesUpToTheDifference) {
-    struct Case { std::vector<uint8_t> bytes; bool match; long consumed; } cases[] = {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        bool match;
+        long consumed;
+    } cases[] = {
         {{'R', 'E', 'C', '1', 'x'}, true, 4},
         {{'R', 'E', 'C', '2', 'x'}, false, 4},
         {{'X', 'E', 'C', '1', 'x'}, false, 1},
@@ -110,8 +115,10 @@ TEST_F(MyFileTest, MatchStringConsumesUpToTheDifference) {
         MyFile f;
         ASSERT_TRUE(f.open(path.c_str(), "rb"));
         EXPECT_EQ(f.matchString("REC1"), c.match);
-        if (c.bytes.size() > 2) EXPECT_EQ(f.tell(), c.consumed);
-        else EXPECT_TRUE(f.eof());
+        if (c.bytes.size() > 2)
+            EXPECT_EQ(f.tell(), c.consumed);
+        else
+            EXPECT_TRUE(f.eof());
     }
 }
 
@@ -127,7 +134,10 @@ TEST_F(MyFileTest, ChecksumRoundTrip) {
 
 TEST_F(MyFileTest, DamageIsRecognised) {
     const std::vector<uint8_t> body = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
-    struct Case { const char* name; void (*damage)(std::vector<uint8_t>&); } cases[] = {
+    struct Case {
+        const char* name;
+        void (*damage)(std::vector<uint8_t>&);
+    } cases[] = {
         {"one flipped bit", [](std::vector<uint8_t>& b) { b[8] ^= 0x01; }},
         {"one byte changed in the slot", [](std::vector<uint8_t>& b) { b[5] ^= 0x40; }},
         {"one byte more", [](std::vector<uint8_t>& b) { b.push_back(0); }},

@@ -19,15 +19,21 @@ uint64_t fnv1a(uint64_t h, int32_t v) {
 }
 
 TEST(TrigTables, TellingRows) {
-    const struct { int index; int32_t raw; } sinRows[] = {
-        {0, 0}, {1, 1}, {16, 17}, {480, 511}, {1440, 1024}, {1441, 1023},
-        {2880, 0}, {4320, -1024}, {5759, -1},
+    const struct {
+        int index;
+        int32_t raw;
+    } sinRows[] = {
+        {0, 0},       {1, 1},    {16, 17},      {480, 511}, {1440, 1024},
+        {1441, 1023}, {2880, 0}, {4320, -1024}, {5759, -1},
     };
     for (const auto& r : sinRows) {
         SCOPED_TRACE(r.index);
         EXPECT_EQ(sinTable()[static_cast<size_t>(r.index)].raw, r.raw);
     }
-    const struct { int index; int32_t raw; } atanRows[] = {
+    const struct {
+        int index;
+        int32_t raw;
+    } atanRows[] = {
         {0, 0}, {1, 57}, {256, 14373}, {512, 27202}, {1023, 46051}, {1024, 46080},
     };
     for (const auto& r : atanRows) {
@@ -45,7 +51,11 @@ TEST(TrigTables, EveryEntryIsPinned) {
 }
 
 TEST(Angles, NormalizeSinCos) {
-    struct Case { const char* name; Fixed got; int32_t want; } cases[] = {
+    struct Case {
+        const char* name;
+        Fixed got;
+        int32_t want;
+    } cases[] = {
         {"norm -30", normalizeAngle(deg(-30)), 330 * 1024},
         {"norm 720", normalizeAngle(deg(720)), 0},
         {"norm -360", normalizeAngle(deg(-360)), 0},
@@ -67,12 +77,20 @@ TEST(Angles, NormalizeSinCos) {
 }
 
 TEST(Angles, AngleOfOctantEdges) {
-    struct Case { Fixed dy, dx; int32_t want; } cases[] = {
-        {deg(0), deg(0), 90 * 1024},    {deg(1), deg(1), 45 * 1024},
-        {deg(-1), deg(-1), 225 * 1024}, {deg(1), deg(-1), 135 * 1024},
-        {deg(-1), deg(1), 315 * 1024},  {Fixed::fromRaw(-1), deg(100), 360 * 1024},
-        {deg(0), deg(-5), 180 * 1024},  {deg(-5), deg(0), 270 * 1024},
-        {deg(5), deg(0), 90 * 1024},    {deg(0), deg(5), 0},
+    struct Case {
+        Fixed dy, dx;
+        int32_t want;
+    } cases[] = {
+        {deg(0), deg(0), 90 * 1024},
+        {deg(1), deg(1), 45 * 1024},
+        {deg(-1), deg(-1), 225 * 1024},
+        {deg(1), deg(-1), 135 * 1024},
+        {deg(-1), deg(1), 315 * 1024},
+        {Fixed::fromRaw(-1), deg(100), 360 * 1024},
+        {deg(0), deg(-5), 180 * 1024},
+        {deg(-5), deg(0), 270 * 1024},
+        {deg(5), deg(0), 90 * 1024},
+        {deg(0), deg(5), 0},
         // steep vectors take the other column
         {deg(2), deg(1), 90 * 1024 - atanTable()[512].raw},
         {deg(2), deg(-1), 90 * 1024 + atanTable()[512].raw},

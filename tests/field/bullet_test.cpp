@@ -192,9 +192,9 @@ TEST_F(BulletTest, DamageDestroysAtZeroAndCreditsTheOtherSide) {
     t->damage(6);
     EXPECT_EQ(t->hitPoints(), 0);
     EXPECT_EQ(t->state(), Bullet::kVanishing);
-    EXPECT_EQ(sim_->player(0).kills(), 1);
+    EXPECT_EQ(sim_->player(0).killCount(), 1);
     t->damage(1);  // again before it is recycled: another credit, no second kill
-    EXPECT_EQ(sim_->player(0).kills(), 2);
+    EXPECT_EQ(sim_->player(0).killCount(), 2);
     int downs = 0;
     for (const auto& e : sim_->sounds().events()) downs += (e.sound == 33 && e.pan == 0);
     EXPECT_EQ(downs, 2);
@@ -209,6 +209,27 @@ TEST_F(BulletTest, ReferencesAreFixedForTheFieldsLife) {
         EXPECT_EQ(field(s).referenceOf(field(s).poolObject(2399)).raw, 0x40000000 + 2400);
         EXPECT_EQ(field(s).objectOf(Fixed::fromRaw(0x40000000 + 7)), field(s).poolObject(6));
     }
+}
+
+// Rows are read from a file and not checked: extreme values keep the arithmetic defined (the
+// sanitizer build would stop on an overflow here).
+TEST(BulletRows, ExtremeRowValuesStayDefined) {
+    std::array<ObjectTypeRecord, kObjectTypeCount> t = rows();
+    t[20] = row(1 << 30, 16, 0.0, -1);  // a strip of frames far wider than any texture
+    t[20].animFrames = 4;
+    t[20].animInterval = 1;
+    t[21] = row(16, 16, 0.0, -1);  // spin of INT_MIN degrees a frame
+    t[21].animFrames = -1;
+    t[21].animInterval = INT32_MIN;
+    fieldsim::SimSetup setup;
+    setup.rows = t.data();
+    fieldsim::FieldSim sim(setup, fieldsim::MemoryFiles{});
+    sim.start();
+    Bullet* strip = sim.field(0).spawnBullet(fi(100), fi(100), 20, Fixed{}, Fixed{});
+    strip->onCall();
+    for (int f = 0; f < 4; ++f) strip->update();
+    Bullet* spinner = sim.field(0).spawnBullet(fi(100), fi(100), 21, Fixed{}, Fixed{});
+    EXPECT_EQ(spinner->spin(), Fixed::fromInt(INT32_MIN));  // wraps, as every row value does
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ class CollisionTest : public ::testing::Test {
 protected:
     void SetUp() override { sim_ = makeSim(setup_, sources_); }
     PlayField& field(int side) { return sim_->field(side); }
-    fieldsim::SimPlayer& player(int side) { return sim_->player(side); }
+    Player& player(int side) { return sim_->player(side); }
     // Files both fields' objects as a frame's update does.
     void file() {
         field(0).update();
@@ -118,11 +118,25 @@ TEST_F(CollisionTest, BulletsInTwoCellsCostTwoLivesInOneCellOne) {
 }
 
 TEST_F(CollisionTest, AnInvinciblePlayerOrOneOffTheGridIsNotTested) {
-    player(0).move(fi(-200), Fixed{});  // x -136: off the grid
-    field(1).spawnBullet(player(0).x(), fi(240), kBig, Fixed{}, Fixed{});
-    file();
-    field(1).collide();
-    EXPECT_EQ(player(0).hitPoints(), 3);
+    // A bullet filed in column 0 (x -103) that reaches the player (radii 16 + 4) whether the
+    // player stands at -119 (column 0) or at -121 (off the grid). The player is put there
+    // after the filing: its own update would hold it inside its bounds.
+    struct Case {
+        int px;
+        bool invincible;
+        int livesAfter;
+    };
+    for (const Case c : {Case{-119, false, 2}, Case{-121, false, 3}, Case{-119, true, 2}}) {
+        SetUp();
+        if (c.invincible) player(0).hit(1);  // 2 lives left, invincible
+        field(1).spawnBullet(fi(-103), fi(240), kBig, Fixed{}, Fixed{})->onCall();
+        file();
+        ASSERT_EQ(field(1).grid(0).cell(27).size(), 1);
+        player(0).move(fi(c.px) - player(0).x(), Fixed{});
+        field(1).collide();
+        EXPECT_EQ(player(0).hitPoints(), c.livesAfter)
+            << c.px << (c.invincible ? " invincible" : "");
+    }
 }
 
 class StoryPhaseCollision : public CollisionTest {
@@ -158,7 +172,7 @@ TEST_F(CollisionTest, ShotsHitTargetsAndADeadTargetCountsAgain) {
     file();
     sim_->step(0, 0);  // a fresh frame of sounds; collide runs first, on the filed objects
     EXPECT_EQ(t->state(), Bullet::kVanishing);
-    EXPECT_EQ(player(0).kills(), 2);  // 10 - 7 - 7 destroys it, the third shot counts again
+    EXPECT_EQ(player(0).killCount(), 2);  // 10 - 7 - 7 destroys it, the third shot counts again
     int downs = 0;
     for (const auto& e : sim_->sounds().events()) downs += e.sound == 33;
     EXPECT_EQ(downs, 2);

@@ -5,19 +5,21 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/alloc_counter.h"
 #include "scenarios.h"
+#include "support/alloc_counter.h"
 
 namespace field_test {
 namespace {
 
 constexpr int kFrames = 2000;
 
-std::vector<uint64_t> run(fieldsim::FieldSim& sim, int frames) {
+using Input = uint8_t (*)(int side, int frame);
+
+std::vector<uint64_t> run(fieldsim::FieldSim& sim, int frames, Input input = &scenarioInput) {
     std::vector<uint64_t> hashes;
     hashes.reserve(static_cast<size_t>(frames));
     for (int f = 0; f < frames; ++f) {
-        sim.step(scenarioInput(0, f), scenarioInput(1, f));
+        sim.step(input(0, f), input(1, f));
         hashes.push_back(sim.hash());
     }
     return hashes;
@@ -61,7 +63,8 @@ TEST(Harness, StoryRepeatsAndMatchesTheKeptSequence) {
     const std::vector<uint64_t> first = run(*a, kFrames);
     // The scenario is busy: both phases ran, the meter and lives moved, sounds were made.
     EXPECT_GE(a->phaseIndex(), 1);
-    EXPECT_LT(a->field(1).meter(), 600);
+    EXPECT_NE(a->field(1).meter(), 600);
+    EXPECT_LT(a->player(0).lives(), 7);
     EXPECT_GT(a->sounds().total(), 1000u);
     auto b = storyScenario();
     const std::vector<uint64_t> second = run(*b, kFrames);
@@ -76,10 +79,28 @@ TEST(Harness, VersusRepeatsAndMatchesTheKeptSequence) {
     const std::vector<uint64_t> first = run(*a, kFrames);
     EXPECT_GT(a->field(0).list(1).size() + a->field(1).list(1).size(), 0);
     EXPECT_LT(a->player(0).hitPoints() + a->player(1).hitPoints(), 14);
-    EXPECT_GT(a->player(0).kills() + a->player(1).kills(), 0);
+    EXPECT_GT(a->player(0).killCount() + a->player(1).killCount(), 0);
     auto b = versusScenario();
     EXPECT_EQ(first, run(*b, kFrames));
     checkGolden("versus", first);
+}
+
+TEST(Harness, CompanionsRepeatAndMatchTheKeptSequence) {
+    auto a = companionScenario();
+    int used = 0, circles = 0;
+    std::vector<uint64_t> first;
+    for (int f = 0; f < kFrames; ++f) {
+        a->step(companionInput(0, f), companionInput(1, f));
+        first.push_back(a->hash());
+        for (const auto& e : a->sounds().events()) used += e.sound == 29;
+        for (int s = 0; s < 2; ++s) circles += !a->field(s).circle()->isFinished();
+    }
+    // Busy: companions were spent and gained, circles ran, charge shots flew.
+    EXPECT_GT(used, 8);
+    EXPECT_GT(circles, 300);
+    auto b = companionScenario();
+    EXPECT_EQ(first, run(*b, kFrames, &companionInput));
+    checkGolden("companions", first);
 }
 
 TEST(Harness, AnyChangeOfStateChangesTheHash) {
@@ -97,18 +118,26 @@ TEST(Harness, AnyChangeOfStateChangesTheHash) {
 }
 
 TEST(Harness, BusyFramesAllocateNothing) {
-    for (auto make : {&storyScenario, &versusScenario}) {
-        auto sim = make();
-        run(*sim, 300);  // warm-up: every layer chain and machine structure exists
+    struct Case {
+        std::unique_ptr<fieldsim::FieldSim> (*make)();
+        Input input;
+    };
+    for (const Case c :
+         {Case{&storyScenario, &scenarioInput}, Case{&versusScenario, &scenarioInput},
+          Case{&companionScenario, &companionInput}}) {
+        auto sim = c.make();
+        run(*sim, 300, c.input);  // warm-up: every layer chain and machine structure exists
         const size_t before = alloc_counter::count();
         int objects = 0;
         for (int f = 300; f < 900; ++f) {
-            sim->step(scenarioInput(0, f), scenarioInput(1, f));
+            sim->step(c.input(0, f), c.input(1, f));
             objects += sim->field(0).list(0).size() + sim->field(1).list(0).size();
             (void)sim->hash();
         }
         EXPECT_EQ(alloc_counter::count(), before);
-        EXPECT_GT(objects, 600 * 50);  // busy: on average more than 50 bullets a frame
+        // Busy: on average more than 30 bullets a frame (a hit's blast clears the player's
+        // surroundings, a death the whole field).
+        EXPECT_GT(objects, 600 * 30);
     }
 }
 

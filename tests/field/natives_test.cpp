@@ -372,11 +372,17 @@ TEST(NativeMirroring, Side1SeesWhatSide0Sees) {
             EXPECT_EQ(result[1], fi(1));
         }
         for (Bullet* const* pair : {b, other}) {
-            // The table steps of a heading and of its mirror image can round apart by a
-            // few raw units when the heading has a fraction of a step.
-            if (!(c.screenVx && pair == b)) {
-                EXPECT_NEAR(pair[0]->x().raw, (fi(640) - pair[1]->x()).raw, 16);
+            // The screen velocity comes from the mirrored heading through the tables, and the
+            // table steps of a heading and of its mirror image round apart when the heading
+            // has a fraction of a step: each side's velocity is the exact table value, and
+            // each side moved by exactly its velocity from mirrored positions.
+            const bool setsVelocity = (c.n == Native::SetVx || c.n == Native::SetVy) && pair == b;
+            for (int s = 0; s < 2 && !setsVelocity; ++s) {
+                const Fixed h = mirrorAngle(s == 1, pair[s]->angle());
+                EXPECT_EQ(pair[s]->vx(), pair[s]->speed() * fixedCos(h)) << "side " << s;
+                EXPECT_EQ(pair[s]->vy(), pair[s]->speed() * fixedSin(h)) << "side " << s;
             }
+            EXPECT_EQ(pair[0]->x() + pair[1]->x() - fi(640), pair[0]->vx() + pair[1]->vx());
             EXPECT_EQ(pair[0]->y(), pair[1]->y());
             EXPECT_EQ(pair[0]->angle(), pair[1]->angle());
             EXPECT_EQ(pair[0]->speed(), pair[1]->speed());
@@ -384,7 +390,9 @@ TEST(NativeMirroring, Side1SeesWhatSide0Sees) {
             EXPECT_EQ(pair[0]->typeRecord(), pair[1]->typeRecord());
             EXPECT_EQ(pair[0]->gone(), pair[1]->gone());
         }
-        EXPECT_NEAR(b[0]->vx().raw, (c.screenVx ? b[1]->vx() : -b[1]->vx()).raw, 16);
+        if (c.screenVx) {
+            EXPECT_EQ(b[0]->vx(), b[1]->vx());
+        }
     }
     for (int i = 0; i < Rindel::kNativeCount; ++i)
         EXPECT_TRUE(covered[static_cast<size_t>(i)]) << i;

@@ -56,6 +56,27 @@ TEST_F(PlayFieldTest, AStageStartReturnsTheListsBehindTheFreeObjects) {
     for (int r = 0; r < 4; ++r) EXPECT_EQ(f.sharedReg(r), Fixed{});
 }
 
+// The objects a start takes back leave the grids with their lists: a collision pass before the
+// next update finds nothing of the old stage.
+TEST_F(PlayFieldTest, AStageStartEmptiesTheGrids) {
+    Bullet* ghost = field(1).spawnBullet(fi(64), fi(240), kBig, Fixed{}, Fixed{});
+    ghost->onCall();
+    field(0).update();
+    field(1).update();
+    ASSERT_EQ(field(1).grid(0).count(), 1);
+    sim_->start();
+    for (int s = 0; s < 2; ++s) {
+        for (int g = 0; g < PlayField::kListCount; ++g) {
+            EXPECT_EQ(field(s).grid(g).count(), 0);
+            for (int c = 0; c < CollisionGrid::kCells; ++c) {
+                EXPECT_TRUE(field(s).grid(g).cell(c).empty()) << s << " " << g << " " << c;
+            }
+        }
+    }
+    field(1).collide();
+    EXPECT_EQ(sim_->player(0).hitPoints(), 3);  // at (64, 240) again, where the old bullet was
+}
+
 TEST_F(PlayFieldTest, ParticlesNeedRoomForAllOfThem) {
     PlayField& f = field(0);
     for (int i = 0; i < PlayField::kPoolSize - 15; ++i) {
@@ -179,7 +200,7 @@ TEST_F(PlayFieldTest, BlastHitsTargetsTwiceAndKillsBulletsInRange) {
     field(0).blast(256);
     EXPECT_EQ(tough->hitPoints(), 0);
     EXPECT_EQ(tough->state(), Bullet::kVanishing);
-    EXPECT_EQ(sim_->player(0).kills(), 1);
+    EXPECT_EQ(sim_->player(0).killCount(), 1);
     EXPECT_EQ(far->hitPoints(), 10);
     EXPECT_EQ(near->state(), Bullet::kVanishing);
     EXPECT_EQ(out->state(), Bullet::kNormal);
@@ -264,8 +285,8 @@ TEST(PlayFieldRecord, TableIndicesFromTheRecordStayInRange) {
         FieldServices s;
         s.objectTypes = rows().data();
         s.record = &record;
-        fieldsim::SimParts parts(3);
-        SpriteBatch batch(20000, 30000);
+        fieldsim::StandInParts parts(3);
+        SpriteBatch batch(40000, 60000);  // a field with its 5,400 effects
         PlayField f(1, &batch, nullptr, nullptr, s, parts);
         EXPECT_EQ(f.versusLifeIndex(), c.lifeIndex) << c.continues7;
         EXPECT_EQ(f.circleCharacter(), c.circleRow) << int{c.character1};

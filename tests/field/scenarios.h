@@ -137,11 +137,52 @@ inline std::unique_ptr<fieldsim::FieldSim> storyScenario() {
     return makeSim(setup, {{kOpponentImage, kStoryOpponent}});
 }
 
+// The versus image with the player's own attacks: a charge shot that fans out needles and
+// companion attacks that ring the player with dots; both use their level.
+inline const char* kPlayerAttacks = R"(
+bullet Fan<3> {
+    func Action(a) { shoot(a, 6, this); }
+}
+bullet ChargeShot {
+    func Action(l) {
+        var i;
+        for (i = 0; i < l * 4; i++) { new Fan(i * 10 - l * 20); }
+    }
+}
+bullet Material00 { func Action(l) { var i; for (i = 0; i < 12 + l; i++) { new Dot(i * 30, 4); } } }
+bullet Material01 { func Action(l) { var i; for (i = 0; i < 8 + l; i++) { new Fan(i * 45); } } }
+bullet Material02 { func Action(l) { var i; for (i = 0; i < 6 + l; i++) { new Dot(i * 60, 3); } } }
+bullet Material03 { func Action(l) { var i; for (i = 0; i < 4 + l; i++) { new Fan(i * 90); } } }
+)";
+
+// The scenario's buttons with the companions in play: side 0 taps BOMB while SHOT is up (a
+// charge of SHOT holds the companion back), side 1 holds it for a while now and then; MATE
+// turns the queue.
+inline uint8_t companionInput(int side, int f) {
+    uint8_t b = scenarioInput(side, f);
+    if (side == 0 && f % 250 == 46) b |= fieldsim::kBomb;
+    if (side == 1 && (f + 61) % 240 >= 100 && (f + 61) % 240 < 180) b |= fieldsim::kBomb;
+    if (f % 97 == 5) b |= fieldsim::kMate;
+    return b;
+}
+
 inline std::unique_ptr<fieldsim::FieldSim> versusScenario() {
     fieldsim::SimSetup setup;
     setup.mode = 1;
     setup.startLives = 7;
     return makeSim(setup, {{kPlayerImage0, kVersusImage}, {kPlayerImage1, kVersusImage}});
+}
+
+// Versus with four companions a side and the player's own attacks in the images.
+inline std::unique_ptr<fieldsim::FieldSim> companionScenario() {
+    fieldsim::SimSetup setup;
+    setup.mode = 1;
+    setup.startLives = 7;
+    for (auto& m : setup.startMates) {
+        for (int j = 0; j < 4; ++j) m[j] = j;
+    }
+    const std::string image = std::string(kVersusImage) + kPlayerAttacks;
+    return makeSim(setup, {{kPlayerImage0, image}, {kPlayerImage1, image}});
 }
 
 }  // namespace field_test

@@ -110,7 +110,10 @@ TEST_F(ReplayFileTest, DamagedReplaysAreEmptySlots) {
         std::ifstream in(path, std::ios::binary);
         good.assign(std::istreambuf_iterator<char>(in), {});
     }
-    struct Case { const char* name; void (*damage)(std::vector<char>&); } cases[] = {
+    struct Case {
+        const char* name;
+        void (*damage)(std::vector<char>&);
+    } cases[] = {
         {"one byte more", [](std::vector<char>& b) { b.push_back(1); }},
         {"cut short", [](std::vector<char>& b) { b.resize(100); }},
         {"header byte", [](std::vector<char>& b) { b[20] ^= 4; }},
@@ -120,7 +123,8 @@ TEST_F(ReplayFileTest, DamagedReplaysAreEmptySlots) {
         SCOPED_TRACE(c.name);
         auto b = good;
         c.damage(b);
-        std::ofstream(path, std::ios::binary | std::ios::trunc).write(b.data(), static_cast<std::streamsize>(b.size()));
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(b.data(), static_cast<std::streamsize>(b.size()));
         ReplayHeaders h{};
         h[9].stage = 5;
         readReplayHeaders(folder, &h);

@@ -120,7 +120,10 @@ TEST_F(SaveFileTest, RecordLayoutIsFixed) {
 TEST_F(SaveFileTest, DamagedFilesGiveDefaultsAndAreKeptAside) {
     ASSERT_TRUE(writeSaveFile(path, sample()));
     const auto good = bytes(path);
-    struct Case { const char* name; void (*damage)(std::vector<char>&); } cases[] = {
+    struct Case {
+        const char* name;
+        void (*damage)(std::vector<char>&);
+    } cases[] = {
         {"changed score byte", [](std::vector<char>& b) { b[400] ^= 0x10; }},
         {"one byte more", [](std::vector<char>& b) { b.push_back(0); }},
         {"one byte less", [](std::vector<char>& b) { b.pop_back(); }},

@@ -334,13 +334,14 @@ TEST(ScriptFaults, HeavyThreadsAheadDoNotStarveTheOthers) {
     const char* kinds[] = {"Heavy", "Heavy", "Light", "Light", "Light"};
     ASSERT_TRUE(m.load(img.data(), img.size()));
     for (const char* kind : kinds) {
-        hosts.push_back(std::make_unique<TestHost>("h" + std::to_string(hosts.size()), &log));
+        hosts.push_back(std::make_unique<TestHost>(
+            std::string(1, 'h').append(std::to_string(hosts.size())), &log));
         ASSERT_TRUE(m.startByName(hosts.back().get(), kind));
     }
     constexpr int kUpdates = 12;
     for (int i = 0; i < kUpdates; ++i) m.update();
     for (size_t i = 0; i < hosts.size(); ++i) {
-        const std::string prefix = "h" + std::to_string(i) + ".n15(";
+        const std::string prefix = std::string(1, 'h').append(std::to_string(i)).append(".n15(");
         const auto steps = std::count_if(
             log.begin(), log.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
         SCOPED_TRACE(prefix);

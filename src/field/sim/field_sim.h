@@ -1,7 +1,9 @@
 // Two play fields facing each other, run headless: no window, no GPU (the sprite batch is only
-// its vertex pool), files from memory, sounds recorded as (frame, sound, pan). One step is one
-// frame of the game scene's fighting part: the story phase step, collide side 0, collide
-// side 1, update side 0, update side 1. After each step the whole state hashes to one word.
+// its vertex pool), files from memory, sounds recorded as (frame, sound, pan). Each side has
+// the game's player, its status panel and a player input fed one byte a frame through the
+// computer-brain slot, as a replay is. One step is one frame of the game scene's fighting part:
+// both inputs, the story phase step, collide side 0, collide side 1, update side 0 and its
+// panel, update side 1 and its panel. After each step the whole state hashes to one word.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "core/play_record.h"
 #include "field/field_services.h"
 #include "field/play_field.h"
+#include "field/player.h"
 #include "field/sim/sim_player.h"
-#include "core/play_record.h"
+#include "field/status_panel.h"
+#include "input/key_table.h"
+#include "input/player_input.h"
 
 class SpriteBatch;
 
@@ -71,7 +77,10 @@ struct SimSetup {
     int character[2] = {0, 1};
     int stage = 1;
     int difficulty = 1;
+    // Lives and companions at the start: the record is filled so that the players begin with
+    // them (story adds its difficulty bonus to the record's lives, so that is taken off).
     int startLives = 3;
+    int startMates[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
     // Story: the opponent's phases in order; a name ending in '*' is a spell phase. The next
     // starts once the opponent is down.
     std::vector<std::string> phases;
@@ -90,12 +99,17 @@ public:
     void start();
     // One frame with both sides' input bytes.
     void step(uint8_t input0, uint8_t input1);
+    // Only the first part of a step: both player inputs take this frame's bytes.
+    void feedInputs(uint8_t input0, uint8_t input1);
     // The state after the last step, with that frame's sound events.
     uint64_t hash() const;
     int frame() const { return frame_; }
 
     PlayField& field(int side) { return *fields_[static_cast<size_t>(side)]; }
-    SimPlayer& player(int side);
+    Player& player(int side);
+    StatusPanel& panel(int side) { return *panels_[static_cast<size_t>(side)]; }
+    PlayerInput& input(int side) { return *inputs_[static_cast<size_t>(side)]; }
+    SpriteBatch& hudBatch() { return *hudBatch_; }
     const RecordingSounds& sounds() const { return sounds_; }
     const LineLog& log() const { return log_; }
     int phaseIndex() const { return phase_; }
@@ -112,23 +126,31 @@ private:
     RecordingSounds sounds_;
     LineLog log_;
     PlayRecord record_;
+    KeyTable keys_;
+    std::unique_ptr<PlayerInput> inputs_[2];
+    class FedBrain* brains_[2] = {};
     std::unique_ptr<SpriteBatch> batch_;
+    std::unique_ptr<SpriteBatch> hudBatch_;
+    std::unique_ptr<StatusPanel> panels_[2];
     std::unique_ptr<PlayField> fields_[2];
     int frame_ = 0;
     int phase_ = -1;
 };
 
-// The parts the simulator gives a field: the stand-in player, no circle, no effect pools.
+// The parts the simulator gives a field: the game's player with the side's panel and input,
+// the game's magic circle and effect pools.
 class SimParts final : public IFieldParts {
 public:
-    explicit SimParts(int startLives) : startLives_(startLives) {}
-    std::unique_ptr<IMagicCircle> makeCircle(PlayField*) override { return nullptr; }
+    SimParts(StatusPanel* const* panels, PlayerInput* const* inputs)
+        : panels_{panels[0], panels[1]}, inputs_{inputs[0], inputs[1]} {}
+    std::unique_ptr<IMagicCircle> makeCircle(PlayField* field) override;
     std::unique_ptr<PlayerCore> makePlayer(PlayField* field, SpriteBatch* batch,
                                            IFieldPanel*) override;
-    std::unique_ptr<IEfcPool> makePool(PlayField*, SpriteBatch*, int) override { return nullptr; }
+    std::unique_ptr<IEfcPool> makePool(PlayField* field, SpriteBatch* batch, int kind) override;
 
 private:
-    int startLives_;
+    StatusPanel* panels_[2];
+    PlayerInput* inputs_[2];
 };
 
 }  // namespace fieldsim

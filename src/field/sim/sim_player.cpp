@@ -3,10 +3,20 @@
 #include <algorithm>
 
 #include "core/trig.h"
+#include "field/efc_pool.h"
+#include "field/magic_circle.h"
 #include "field/play_field.h"
 #include "field/state_hash.h"
 
 namespace fieldsim {
+
+std::unique_ptr<IMagicCircle> StandInParts::makeCircle(PlayField*) {
+    return std::make_unique<MagicCircle>();
+}
+
+std::unique_ptr<IEfcPool> StandInParts::makePool(PlayField* field, SpriteBatch* batch, int kind) {
+    return makeEfcPool(field, batch, kind);
+}
 
 void SimPlayer::start(int character, int mode) {
     const bool m = field()->mirrored();

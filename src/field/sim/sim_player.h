@@ -1,10 +1,11 @@
-// The field simulator's stand-in for the side's player until the Player of the game lands:
-// it moves by its input byte, fires straight shot pairs while SHOT is held, has lives and
-// invincibility and takes hits, so that both fields and the collision pass can run headless.
-// It has no charge shot, companions, gauges or panel.
+// A bare stand-in for the side's player, for field tests that want a field without a panel or
+// an input: it moves by its input byte, fires straight shot pairs while SHOT is held, has lives
+// and invincibility and takes hits. It has no charge shot, companions, gauges or panel. The
+// simulator itself plays the game's Player.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "field/field_parts.h"
 
@@ -62,6 +63,23 @@ private:
     int shotCounter_ = 0;
     bool holdFire_ = false;
     bool down_ = false;
+};
+
+// Parts with the stand-in player and the game's magic circle and effect pools.
+class StandInParts final : public IFieldParts {
+public:
+    explicit StandInParts(int startLives) : startLives_(startLives) {}
+    std::unique_ptr<IMagicCircle> makeCircle(PlayField* field) override;
+    std::unique_ptr<PlayerCore> makePlayer(PlayField* field, SpriteBatch* batch,
+                                           IFieldPanel*) override {
+        auto p = std::make_unique<SimPlayer>(field, batch);
+        p->setStartLives(startLives_);
+        return p;
+    }
+    std::unique_ptr<IEfcPool> makePool(PlayField* field, SpriteBatch* batch, int kind) override;
+
+private:
+    int startLives_;
 };
 
 }  // namespace fieldsim

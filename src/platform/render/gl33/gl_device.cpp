@@ -84,8 +84,8 @@ void setAttribute(bool on) { SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, on ?
 // the driver loaded lets tests/lsan.supp match it, while our leaks are still reported.
 int pinDriver(dl_phdr_info* info, size_t, void*) {
     const char* name = info->dlpi_name;
-    if (name != nullptr && (std::strstr(name, "_dri.so") != nullptr ||
-                            std::strstr(name, "libgallium") != nullptr)) {
+    if (name != nullptr &&
+        (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libgallium") != nullptr)) {
         dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }
     return 0;
