@@ -171,7 +171,7 @@ SceneTitle::SceneTitle(SceneHost& sceneHost)
             const Point q = ui::title::lifeIconCentre(s, j);
             lifeIcons_[s][j] = makeSprite(spriteBatch, q.x, q.y, 18, 18, ui::title::lifeIcon(j));
         }
-        pictures_[s].setRect(Rect(424 * s, 88, 216, 304));
+        pictures_[s].setRect(ui::titleScene::kPictureScreen0.offset(Point{424 * s, 0}));
         pictures_[s].setColor(Color(0, 255, 255, 255));
         pictures_[s].hide();
         portraits_[s] = std::make_unique<Portrait>(noObjects, s != 0, s, 0, 0, 0);
@@ -250,7 +250,7 @@ void SceneTitle::onResetDevice() {
 }
 
 void SceneTitle::hashState(StateHash& hash) const {
-    const PlayState& play = const_cast<SceneHost&>(host).playState();
+    const PlayState& play = host.playState();
     hash.addInt(frames_);
     hash.addInt(modeMenu_.selected());
     hash.addInt(difficultyMenu_.selected());
