@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -178,8 +179,11 @@ int runGame(int argc, char** argv) {
         options.launcherLook = readLook();
     }
     std::unique_ptr<InputBackend> inputBackend;
+    ScriptedInputBackend* scripted = nullptr;
     if (cl.input == InputKind::scripted) {
-        inputBackend = std::make_unique<ScriptedInputBackend>();  // no keys pressed
+        auto backend = std::make_unique<ScriptedInputBackend>();  // only the --press keys
+        scripted = backend.get();
+        inputBackend = std::move(backend);
     } else {
         inputBackend = makeSdlInputBackend();
     }
@@ -200,12 +204,23 @@ int runGame(int argc, char** argv) {
     long mismatchAt = -1;
     size_t compared = 0;
     bool replayMissing = false;
-    if (!cl.shots.empty() || closeAt >= 0 || cl.printHashes || !expected.empty() || cl.replay > 0) {
-        // Pass N runs update N + 1; before it is drawn, the back buffer holds update N's picture.
+    if (!cl.presses.empty() && scripted == nullptr) {
+        std::fprintf(stderr, "velko: --press needs the scripted input (--input=scripted)\n");
+    }
+    std::vector<int> held;
+    if (!cl.shots.empty() || closeAt >= 0 || cl.printHashes || !expected.empty() || cl.replay > 0 ||
+        scripted != nullptr) {
+        // Pass N runs update N + 1 and then calls the hook; before it is drawn, the back buffer
+        // holds update N's picture. Keys set here are read by update N + 2.
         velko.setFrameHook([&](long pass) {
             if (pass == 0 && cl.replay > 0 && !startReplay(velko, cl.replay - 1)) {
                 replayMissing = true;
                 closeWindow(velko.window());
+            }
+            if (scripted != nullptr) {
+                for (int code : held) scripted->keyboard[code] = 0;
+                held = keysDownAt(cl.presses, pass + 2);
+                for (int code : held) scripted->keyboard[code] = 0x80;
             }
             for (const Screenshot& shot : cl.shots) {
                 if (pass == shot.frame) {
