@@ -6,11 +6,21 @@
 
 #include "scenes/scene.h"
 
+class GameQiv;
+class IGameParts;
+class QivApi;
 class SceneHost;
 
 class SceneFactory {
 public:
-    virtual ~SceneFactory() = default;
+    // Without an engine layer the game scene cannot be built and is refused like the others.
+    explicit SceneFactory(QivApi* qiv = nullptr);
+    virtual ~SceneFactory();
     // Throws GameError for an id that is not a scene or whose scene is not built yet.
     virtual std::unique_ptr<Scene> create(int sceneId, SceneHost& host);
+
+private:
+    std::unique_ptr<GameQiv> gameQiv_;
+    // The player, circle, effects and panels of the game's fields (made at the first game).
+    std::unique_ptr<IGameParts> gameParts_;
 };
