@@ -41,3 +41,51 @@ INSTANTIATE_TEST_SUITE_P(StageOne, VersusRound, ::testing::ValuesIn(pairings()))
 
 }  // namespace
 }  // namespace chars_test
+
+namespace chars_test {
+namespace {
+
+// The full round robin over every stage: not run in CI (scripts/round_robin.sh runs it). Each
+// pairing plays both side assignments with three seeds; the pairing goes to whoever wins more
+// of the six rounds.
+TEST(RoundRobin, DISABLED_WinTableOverEveryStage) {
+    ASSERT_TRUE(pack().ok);
+    int wins[kCharacters] = {};
+    int pairingsPlayed[kCharacters] = {};
+    int rounds[kCharacters] = {};
+    int roundWins[kCharacters] = {};
+    for (int stage = 1; stage <= kStages; ++stage) {
+        for (int a = 0; a < kCharacters; ++a) {
+            for (int b = a + 1; b < kCharacters; ++b) {
+                int score[2] = {};
+                for (uint32_t seed = 1; seed <= 3; ++seed) {
+                    for (int swap = 0; swap < 2; ++swap) {
+                        const int c0 = swap ? b : a;
+                        const int c1 = swap ? a : b;
+                        const RoundResult r = playRound(
+                            c0, c1, stage, seed * 101 + static_cast<uint32_t>(stage), kRoundFrames);
+                        if (r.winner < 0) continue;
+                        const int w = r.winner == 0 ? c0 : c1;
+                        ++score[w == a ? 0 : 1];
+                        ++roundWins[w];
+                    }
+                }
+                rounds[a] += 6;
+                rounds[b] += 6;
+                ++pairingsPlayed[a];
+                ++pairingsPlayed[b];
+                if (score[0] > score[1]) ++wins[a];
+                if (score[1] > score[0]) ++wins[b];
+            }
+        }
+    }
+    std::printf("character  pairings won / played  rounds won / played\n");
+    for (int c = 0; c < kCharacters; ++c) {
+        std::printf("  %d        %2d / %2d                %3d / %3d\n", c, wins[c],
+                    pairingsPlayed[c], roundWins[c], rounds[c]);
+        EXPECT_LE(wins[c] * 4, pairingsPlayed[c] * 3) << "character " << c;
+    }
+}
+
+}  // namespace
+}  // namespace chars_test
