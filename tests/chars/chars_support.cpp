@@ -139,7 +139,7 @@ int StandingTarget::hit(int amount) {
 }
 
 EntryRun runEntry(int character, int stage, const char* entry, int level, int argCount,
-                  int maxFrames, int side) {
+                  int maxFrames, int side, const FrameHook& onFrame) {
     EntryRun run;
     const Pack& k = pack();
     PlayRecord record;
@@ -176,6 +176,7 @@ EntryRun runEntry(int character, int stage, const char* entry, int level, int ar
             f1.collide();
             f0.update();
             f1.update();
+            if (onFrame) onFrame(frame, batch);
             const int objects = liveObjects(own);
             const int effects = activeEffects(own);
             for (int l = 0; l < 3; ++l) {

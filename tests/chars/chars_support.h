@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,8 +78,10 @@ struct EntryRun {
 
 // Starts `entry` with one argument (none when argCount is 0) on side `side` of a versus round
 // of character `character` on `stage`, and runs until it is over or maxFrames pass.
+// onFrame, when given, sees the shared sprite batch after each frame.
+using FrameHook = std::function<void(int frame, SpriteBatch& batch)>;
 EntryRun runEntry(int character, int stage, const char* entry, int level, int argCount,
-                  int maxFrames, int side = 0);
+                  int maxFrames, int side = 0, const FrameHook& onFrame = nullptr);
 
 // A versus round of the game's players with seeded inputs; the winning side, or -1 for a
 // draw at the time limit (equal lives).
