@@ -116,7 +116,10 @@ TEST(ChargeShots, EveryPairOfCharactersDiffersAtLevelFour) {
     for (int c = 0; c < kCharacters; ++c) {
         runs[c] = runEntry(c, 1, "ChargeShot", 4, 1, 3000);
         std::string rows;
-        for (int r : runs[c].rowsUsed) rows += " " + std::to_string(r);
+        for (int r : runs[c].rowsUsed) {
+            rows += ' ';
+            rows += std::to_string(r);
+        }
         std::printf("%-8s %4d frames, peak %4d objects, rows%s\n", kNames[c], runs[c].frames,
                     runs[c].peakObjects, rows.c_str());
     }
