@@ -10,6 +10,12 @@ shopt -s nullglob
 targets=("$dir"/fuzz/fuzz_*)
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
+# seeds of the file targets, made fresh by the game's own writers
+made="$dir/fuzz/seeds"
+if [[ -x "$dir/fuzz/make_fuzz_seeds" ]]; then
+  rm -rf "$made"
+  "$dir/fuzz/make_fuzz_seeds" "$made" "$root/data/layouts"
+fi
 
 run_one() {
   local t="$1" name work
@@ -17,7 +23,8 @@ run_one() {
   name="${name#fuzz_}"
   work="$(mktemp -d)"
   local seeds=()
-  if [[ -d "$root/fuzz/corpus/$name" ]]; then seeds=("$root/fuzz/corpus/$name"); fi
+  if [[ -d "$root/fuzz/corpus/$name" ]]; then seeds+=("$root/fuzz/corpus/$name"); fi
+  if [[ -d "$made/$name" ]]; then seeds+=("$made/$name"); fi
   if "$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
       "$work" "${seeds[@]}" > "$logs/$name.log" 2>&1; then
     echo ok > "$logs/$name.status"

@@ -12,6 +12,7 @@ packages=(
   clang clang-format libclang-rt-14-dev liblua5.4-dev
   libcairo2-dev libpango1.0-dev libvorbis-dev libogg-dev
   libgl1-mesa-dri libegl1 libegl-mesa0 libgles2
+  xvfb openbox xdotool x11-apps x11-utils imagemagick
 )
 
 missing=()

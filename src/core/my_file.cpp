@@ -142,8 +142,8 @@ bool MyFile::matchString(const char* magic) {
 int MyFile::checksum() {
     int32_t r = 0;
     if (!stream) return 0;
-    for (;;) {
-        const long p = std::ftell(stream);
+    // one position query, not one per byte: each is a system call
+    for (long p = std::ftell(stream);; ++p) {
         const int c = std::fgetc(stream);
         if (c == EOF) break;
         r |= c ^ key[static_cast<size_t>(p & 255)];
