@@ -106,8 +106,8 @@ TEST(ChargeShots, DamageRisesStrictlyWithTheLevel) {
         for (int level = 2; level <= 4; ++level) {
             EXPECT_GT(d[level], d[level - 1]) << kNames[c] << " level " << level;
         }
-        // Scripts see side 0's view on both sides: side 1's shot is the mirror image (whole
-        // pixels and grid cells round the same way on both sides, so not to the last hit).
+        // Scripts see side 0's view on both sides: side 1's shot is the mirror image, close but
+        // not to the last hit: whole pixels and grid cells round toward one screen edge).
         const long mirrored = runEntry(c, 1, "ChargeShot", 4, 1, 3000, 1).damage;
         EXPECT_NEAR(static_cast<double>(mirrored), static_cast<double>(d[4]),
                     static_cast<double>(d[4]) / 10.0 + 2.0)
