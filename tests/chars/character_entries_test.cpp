@@ -107,7 +107,7 @@ TEST(ChargeShots, DamageRisesStrictlyWithTheLevel) {
             EXPECT_GT(d[level], d[level - 1]) << kNames[c] << " level " << level;
         }
         // Scripts see side 0's view on both sides: side 1's shot is the mirror image, close but
-        // not to the last hit: whole pixels and grid cells round toward one screen edge).
+        // not to the last hit: whole pixels and grid cells round toward one screen edge.
         const long mirrored = runEntry(c, 1, "ChargeShot", 4, 1, 3000, 1).damage;
         EXPECT_NEAR(static_cast<double>(mirrored), static_cast<double>(d[4]),
                     static_cast<double>(d[4]) / 10.0 + 2.0)
