@@ -10,6 +10,7 @@
 #include "core/trig.h"
 #include "field/efc_pool.h"
 #include "field/magic_circle.h"
+#include "field/sim/sim_inputs.h"
 #include "field/state_hash.h"
 #include "qiv/archive.h"
 
@@ -50,41 +51,6 @@ int liveObjects(const PlayField& f) {
     for (int l = 0; l < 3; ++l) n += f.list(l).size();
     return n;
 }
-
-// Inputs of one side that look like play: moves held for a while, a shot held to charge and
-// let go, now and then a companion.
-class SeededInput {
-public:
-    explicit SeededInput(uint32_t seed) : state_(seed * 2654435761u + 12345u) {}
-    uint8_t next() {
-        if (moveLeft_-- <= 0) {
-            static const uint8_t kMoves[] = {0, 1, 2, 4, 8, 1 | 4, 1 | 8, 2 | 4, 2 | 8, 0};
-            move_ = kMoves[below(10)];
-            if (below(4) == 0) move_ |= 128;
-            moveLeft_ = 8 + below(30);
-        }
-        if (shotLeft_-- <= 0) {
-            holding_ = !holding_;
-            shotLeft_ = holding_ ? 40 + below(260) : 2 + below(8);
-        }
-        uint8_t bits = move_;
-        if (holding_) bits |= 16;
-        if (below(500) == 0) bits |= 64;
-        if (below(900) == 0) bits |= 32;
-        return bits;
-    }
-
-private:
-    int below(int n) {
-        state_ = state_ * 1664525u + 1013904223u;
-        return static_cast<int>((state_ >> 8) % static_cast<uint32_t>(n));
-    }
-    uint32_t state_;
-    uint8_t move_ = 0;
-    int moveLeft_ = 0;
-    int shotLeft_ = 0;
-    bool holding_ = false;
-};
 
 }  // namespace
 
@@ -204,7 +170,7 @@ EntryRun runEntry(int character, int stage, const char* entry, int level, int ar
     return run;
 }
 
-RoundResult playRound(int character0, int character1, int stage, uint32_t seed, int maxFrames) {
+RoundResult playRound(int character0, int character1, int stage, int maxFrames) {
     const Pack& k = pack();
     fieldsim::SimSetup setup;
     setup.mode = 1;
@@ -214,14 +180,15 @@ RoundResult playRound(int character0, int character1, int stage, uint32_t seed, 
     setup.rows = k.rows.data();
     fieldsim::FieldSim sim(setup, k.files);
     sim.start();
-    SeededInput in0(seed), in1(seed ^ 0x9E3779B9u);
+    fieldsim::SimInputs inputs;
+    for (int s = 0; s < 2; ++s) inputs.useBrain(s, sim.field(s));
     RoundResult r;
     for (int f = 0; f < maxFrames; ++f) {
-        sim.step(in0.next(), in1.next());
+        inputs.step(sim);
         r.frames = f + 1;
         r.lives[0] = sim.player(0).hitPoints();
         r.lives[1] = sim.player(1).hitPoints();
-        if (r.lives[0] == 0 || r.lives[1] == 0) break;
+        if (sim.field(0).isPlayerDown() || sim.field(1).isPlayerDown()) break;
     }
     r.winner = r.lives[0] > r.lives[1] ? 0 : r.lives[1] > r.lives[0] ? 1 : -1;
     r.finalHash = sim.hash();

@@ -1,6 +1,6 @@
 // The character images of the pack on two play fields: an entry started on side 0 against a
 // standing target on side 1 that never turns invincible and keeps every hit it takes, and
-// versus rounds of the game's players fed seeded inputs.
+// versus rounds of the game's players steered by the computer brain.
 #pragma once
 
 #include <cstdint>
@@ -83,14 +83,14 @@ using FrameHook = std::function<void(int frame, SpriteBatch& batch)>;
 EntryRun runEntry(int character, int stage, const char* entry, int level, int argCount,
                   int maxFrames, int side = 0, const FrameHook& onFrame = nullptr);
 
-// A versus round of the game's players with seeded inputs; the winning side, or -1 for a
-// draw at the time limit (equal lives).
+// A versus round of the game's players, both steered by the computer brain; the winning side
+// (the one with more lives when a side is down or the time is up), or -1 for a draw.
 struct RoundResult {
     int winner = -1;
     int frames = 0;
     int lives[2] = {0, 0};
     uint64_t finalHash = 0;
 };
-RoundResult playRound(int character0, int character1, int stage, uint32_t seed, int maxFrames);
+RoundResult playRound(int character0, int character1, int stage, int maxFrames);
 
 }  // namespace chars_test

@@ -1,5 +1,5 @@
-// Versus rounds between every pairing of characters on one stage, the game's players fed
-// seeded inputs: each ends inside five minutes of game time and replays to the same result.
+// Versus rounds between every pairing of characters on one stage, computer against computer:
+// each ends inside five minutes of game time and replays to the same result.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,9 +26,8 @@ class VersusRound : public ::testing::TestWithParam<std::pair<int, int>> {};
 TEST_P(VersusRound, EndsAndReplaysToTheSameResult) {
     ASSERT_TRUE(pack().ok);
     const auto [a, b] = GetParam();
-    const uint32_t seed = static_cast<uint32_t>(1 + a * 7 + b);
-    const RoundResult first = playRound(a, b, 1, seed, kRoundFrames);
-    const RoundResult second = playRound(a, b, 1, seed, kRoundFrames);
+    const RoundResult first = playRound(a, b, 1, kRoundFrames);
+    const RoundResult second = playRound(a, b, 1, kRoundFrames);
     std::printf("%d vs %d: winner %d after %d frames, lives %d / %d\n", a, b, first.winner,
                 first.frames, first.lives[0], first.lives[1]);
     EXPECT_LE(first.frames, kRoundFrames);
@@ -46,8 +45,7 @@ namespace chars_test {
 namespace {
 
 // The full round robin over every stage: not run in CI (scripts/round_robin.sh runs it). Each
-// pairing plays both side assignments with three seeds; the pairing goes to whoever wins more
-// of the six rounds.
+// pairing plays both side assignments; the pairing goes to whoever wins more of the two.
 TEST(RoundRobin, DISABLED_WinTableOverEveryStage) {
     ASSERT_TRUE(pack().ok);
     int wins[kCharacters] = {};
@@ -58,20 +56,17 @@ TEST(RoundRobin, DISABLED_WinTableOverEveryStage) {
         for (int a = 0; a < kCharacters; ++a) {
             for (int b = a + 1; b < kCharacters; ++b) {
                 int score[2] = {};
-                for (uint32_t seed = 1; seed <= 3; ++seed) {
-                    for (int swap = 0; swap < 2; ++swap) {
-                        const int c0 = swap ? b : a;
-                        const int c1 = swap ? a : b;
-                        const RoundResult r = playRound(
-                            c0, c1, stage, seed * 101 + static_cast<uint32_t>(stage), kRoundFrames);
-                        if (r.winner < 0) continue;
-                        const int w = r.winner == 0 ? c0 : c1;
-                        ++score[w == a ? 0 : 1];
-                        ++roundWins[w];
-                    }
+                for (int swap = 0; swap < 2; ++swap) {
+                    const int c0 = swap ? b : a;
+                    const int c1 = swap ? a : b;
+                    const RoundResult r = playRound(c0, c1, stage, kRoundFrames);
+                    if (r.winner < 0) continue;
+                    const int w = r.winner == 0 ? c0 : c1;
+                    ++score[w == a ? 0 : 1];
+                    ++roundWins[w];
                 }
-                rounds[a] += 6;
-                rounds[b] += 6;
+                rounds[a] += 2;
+                rounds[b] += 2;
                 ++pairingsPlayed[a];
                 ++pairingsPlayed[b];
                 if (score[0] > score[1]) ++wins[a];
