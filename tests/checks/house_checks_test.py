@@ -43,7 +43,12 @@ class LayerCheck(Fixture):
         self.write("src/scenes/a.cpp", '#include "scenes/a.h"\n#include "gfx/sprite.h"\n'
                    '#include "core/fixed.h"\n#include <vector>\n')
         self.write("src/platform/render/b.cpp", "#include <png.h>\n#include <SDL.h>\n")
-        self.assertEqual(run(LAYERS, self.dir).returncode, 0)
+        # the other spellings of the same headers: angle brackets, a path beside the file
+        self.write("src/field/c.cpp", '#include <core/fixed.h>\n#include "../core/fixed.h"\n'
+                   '#include "sim/d.h"\n')
+        self.write("src/field/sim/d.h", '#include "../../script/machine.h"\n')
+        r = run(LAYERS, self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
 
     def test_refuses_each_wrong_include(self):
         cases = [
@@ -52,6 +57,13 @@ class LayerCheck(Fixture):
             ("src/gfx/sdl.cpp", "#include <SDL.h>\n", "<SDL.h> belongs to the backends"),
             ("src/bg/png.cpp", "#include <png.h>\n", "<png.h> belongs to the backends"),
             ("src/app/win.h", "#include <SDL.h>\n", "in a header of app"),
+            ("src/core/angle.cpp", "#include <scenes/scene.h>\n",
+             "core may not include scenes/scene.h"),
+            ("src/core/sub/rel.cpp", '#include "../../field/play_field.h"\n',
+             "core may not include ../../field/play_field.h"),
+            ("src/gfx/beside.cpp", '#include "../bg/bg01.h"\n', "gfx may not include ../bg/bg01.h"),
+            ("src/bg/out.cpp", '#include "../../tests/support/zip_file.h"\n',
+             "reaches outside src/"),
         ]
         for rel, text, message in cases:
             with self.subTest(rel):
