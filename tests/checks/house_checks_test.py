@@ -89,7 +89,10 @@ class BannedCallCheck(Fixture):
     def test_refuses_each_banned_call_in_a_deterministic_layer(self):
         calls = ["int x = rand();", "std::srand(1);", "auto t = time(nullptr);", "return rand();",
                  "f(1, rand());", "int y = 3 * rand();",
-                 "auto n = std::chrono::system_clock::now();", "std::random_device d;"]
+                 "auto n = std::chrono::system_clock::now();", "std::random_device d;",
+                 "int a = ::rand();", "::srand(7);", "int b = x * rand();",
+                 "return mask & rand();", "std::generate(v.begin(), v.end(), std::rand);",
+                 "auto h = std::chrono::high_resolution_clock::now();"]
         for layer in ("core", "script/compiler", "field"):
             for call in calls:
                 with self.subTest(layer=layer, call=call):
@@ -106,6 +109,7 @@ class BannedCallCheck(Fixture):
                    "int f() { return runtime(1) + r.time(2) + operand(3); }\n"
                    "class F { Fixed rand(Fixed n) { return r.below(n); } };\n"
                    "Fixed F::rand(Fixed n);\nstatic int64_t time(int frames);\n"
+                   "static Fixed* rand(int n);\nint v = Dice::rand(6);\n"
                    'const char* s = "time(";\n')
         self.write("src/scenes/menu.cpp", "int x = rand();\n")  # not a deterministic layer
         r = run(BANNED, self.dir)
