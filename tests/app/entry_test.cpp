@@ -96,9 +96,10 @@ int runWithout(const std::vector<std::string>& args, const std::vector<std::stri
 // SDL would fall back to its invisible offscreen window, so it counts as no display at all.
 TEST(GameBinary, ADisplayThatDoesNotAnswerIsNoDisplay) {
     ASSERT_TRUE(fs::exists(kBinary));
+    // an X display number nothing listens on (GCC 12's false -Wrestrict: no "literal" + string)
     int unused = 4711;
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
-    const std::vector<std::string> env = {"DISPLAY=:" + std::to_string(unused),
+    while (fs::exists(std::string("/tmp/.X11-unix/X").append(std::to_string(unused)))) ++unused;
+    const std::vector<std::string> env = {std::string("DISPLAY=:").append(std::to_string(unused)),
                                           "WAYLAND_DISPLAY=velko-no-such-socket"};
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, std::vector<std::string>{"--skip-launcher"}}) {
