@@ -394,8 +394,14 @@ void SceneGame::frameStory() {
     if (task_.isDone()) {
         if (host_.input().player(0).pauseKeyDown()) {
             // The frame still plays: its input byte is in the record, and a replay, which
-            // does not pause, steps with it too.
-            frameStoryPlay();
+            // does not pause, steps with it too. With no life left that byte opens the
+            // continue menu, which reads nothing: it opens on the frame the pause ends.
+            pauseFramePlayed_ = fields_[0]->player()->hitPoints() > 0;
+            if (pauseFramePlayed_) {
+                frameStoryPlay();
+            } else {
+                --playSteps_;  // nothing stepped
+            }
             if (task_.isDone()) runTask(&SceneGame::runPauseMenu);
             return;
         }
@@ -422,6 +428,7 @@ void SceneGame::frameStoryPlay() {
 void SceneGame::frameVersus() {
     InputSystem& in = host_.input();
     if (task_.isDone() && (in.player(0).pauseKeyDown() || in.player(1).pauseKeyDown())) {
+        pauseFramePlayed_ = true;
         frameVersusPlay();
         if (task_.isDone()) runTask(&SceneGame::runPauseMenu);
         return;
@@ -610,8 +617,9 @@ int SceneGame::runPauseMenu(Corocont& co) {
     host_.input().suspendPlayerInputs(false);
     hold_ = false;
     // This frame's input was read while suspended and is in no record: the play waits for
-    // the next frame, as a replay of the game, which never paused, does.
-    skipFrame_ = true;
+    // the next frame, as a replay of the game, which never paused, does. When the pause took
+    // the continue menu's frame, this frame opens it in its place.
+    skipFrame_ = pauseFramePlayed_;
     PlayRecord& r = record();
     if (choice == 1) {
         if (replaying()) {
