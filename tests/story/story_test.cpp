@@ -1,0 +1,130 @@
+// The story stages of the pack: every opponent image loads and holds the entries its dialogues
+// lead to and nothing unused, every dialogue ends with NextMode set, and every stage at every
+// difficulty reaches its clear in bounded time, the same way twice, harder on each step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "story_support.h"
+
+namespace story_test {
+namespace {
+
+constexpr int kDialogueFrames = 60 * 60;
+constexpr int kStageFrames = 4 * 60 * 60;  // four minutes of game time
+
+const Pack& pack() {
+    const Pack* p = Pack::get();
+    if (p == nullptr) throw std::runtime_error("the pack is not built");
+    return *p;
+}
+
+class StoryStages : public testing::Test {
+protected:
+    void SetUp() override {
+        if (Pack::get() == nullptr) GTEST_SKIP() << "the pack is not built";
+    }
+};
+
+TEST_F(StoryStages, EveryDialogueEndsWithNextModeSetAndClearsTheScreen) {
+    for (StageId s : builtStages()) {
+        bool cleared = false;
+        for (int i = 0; !cleared && i < 10; ++i) {
+            const std::string name = dialogueName(s, i);
+            SCOPED_TRACE(name);
+            qiv::EntryTable table;
+            qiv::Layout layout;
+            std::string error;
+            ASSERT_TRUE(pack().layout(name, table, layout, error)) << error;
+            const DialogueRun run = playDialogue(pack(), name, kDialogueFrames);
+            EXPECT_TRUE(run.ended);
+            EXPECT_TRUE(run.nextMode >= 0 && run.nextMode <= 2) << run.nextMode;
+            EXPECT_FALSE(run.leftShown) << "a portrait or a text stays through the fight";
+            if (i == 0 || run.nextMode == 1) {
+                EXPECT_FALSE(run.music.empty()) << "the stage or the boss theme starts";
+            }
+            cleared = run.nextMode == 2;
+        }
+        EXPECT_TRUE(cleared) << "no dialogue clears the stage";
+    }
+}
+
+// The entries the dialogues lead to, in the order the stage flow starts them, against what the
+// image holds: nothing missing, nothing never started.
+TEST_F(StoryStages, ImagesHoldEveryEntryTheDialoguesLeadToAndNoOther) {
+    for (StageId s : builtStages()) {
+        for (int d = 0; d < 4; ++d) {
+            SCOPED_TRACE(imageName(s, d));
+            std::vector<uint8_t> image;
+            ASSERT_TRUE(pack().read(imageName(s, d), image));
+            ASSERT_LE(image.size(), 262144u);
+            std::set<std::string> phases;
+            for (const std::string& e : imageEntries(image))
+                if (e.rfind("Phase", 0) == 0) phases.insert(e);
+            ASSERT_FALSE(phases.empty());
+            // A short run: the dialogues and the first start of each entry are what matter.
+            const StageRun run = runStage(pack(), s, d, true, kStageFrames, 1);
+            std::string seen;
+            for (const std::string& e : run.started) seen.append(e).append(" ");
+            ASSERT_TRUE(run.cleared) << run.frames << " frames, " << run.dialogues.size()
+                                     << " dialogues, started " << seen;
+            const std::set<std::string> started(run.started.begin(), run.started.end());
+            EXPECT_EQ(started, phases);
+            int boss = 0;
+            for (const std::string& e : run.started) boss += e.size() > 7;
+            EXPECT_GE(boss, 3) << "a boss with sub-phases";
+        }
+    }
+}
+
+// One run per difficulty, twice: cleared, in time, the same hashes; the table goes to the log.
+class StageAtDifficulty : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        if (Pack::get() == nullptr) GTEST_SKIP() << "the pack is not built";
+    }
+};
+
+TEST_P(StageAtDifficulty, ReachesItsClearInTimeTheSameWayTwice) {
+    const int d = GetParam();
+    for (StageId s : builtStages()) {
+        SCOPED_TRACE(imageName(s, d));
+        const StageRun a = runStage(pack(), s, d, true, kStageFrames, 7);
+        ASSERT_TRUE(a.cleared) << "stalled " << a.stalled << " after " << a.frames << " frames";
+        EXPECT_LT(a.frames, kStageFrames);
+        const StageRun b = runStage(pack(), s, d, true, kStageFrames, 7);
+        ASSERT_EQ(a.hashes.size(), b.hashes.size());
+        const auto diverge = std::mismatch(a.hashes.begin(), a.hashes.end(), b.hashes.begin());
+        EXPECT_TRUE(diverge.first == a.hashes.end())
+            << "first divergent frame " << (diverge.first - a.hashes.begin());
+        std::printf("%s: cleared in %d frames, %.1f opponent bullets/s, %d hits kept harmless\n",
+                    imageName(s, d).c_str(), a.frames, a.bulletsPerSecond(), a.hitsTaken);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Story, StageAtDifficulty, testing::Range(0, 4),
+                         [](const testing::TestParamInfo<int>& i) {
+                             return std::string(1, kDifficulty[i.param]);
+                         });
+
+// The opponent's bullets per second rise from Easy to Hard, and Extra is the highest.
+TEST_F(StoryStages, DifficultyRisesInBulletsPerSecond) {
+    std::printf("stage    Easy  Normal   Hard  Extra   (opponent bullets per second)\n");
+    for (StageId s : builtStages()) {
+        double bps[4];
+        for (int d = 0; d < 4; ++d)
+            bps[d] = runStage(pack(), s, d, true, kStageFrames, 7).bulletsPerSecond();
+        std::printf("st%d%d   %6.1f %7.1f %6.1f %6.1f\n", s.protagonist, s.stage, bps[0], bps[1],
+                    bps[2], bps[3]);
+        SCOPED_TRACE(dialogueName(s, 0));
+        EXPECT_LT(bps[0], bps[1]);
+        EXPECT_LT(bps[1], bps[2]);
+        EXPECT_LT(bps[2], bps[3]);
+    }
+}
+
+}  // namespace
+}  // namespace story_test
