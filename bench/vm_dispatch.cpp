@@ -89,8 +89,8 @@ public:
     void setController(Rindel::IController* c) override { controller_ = c; }
     Rindel::IController* controller() const override { return controller_; }
     IScriptHost* createChild(int) override {
-        BenchHost* c = &(*children)[next++ % children->size()];
-        return c;
+        if (next == children->size()) next = 0;
+        return &(*children)[next++];
     }
     Fixed callNative(int, const Fixed*) override { return Fixed::fromInt(320); }
     void onCall() override { ++depth_; }

@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a script image and runs every type on a small family of hosts for a
-// bounded number of frames. Nothing may crash, read outside the input, hang or leak, and the
-// thread and controller pools must always add up.
+// bounded number of frames. Nothing may crash, read outside the input, hang or leak, the thread
+// and controller pools must always add up, and a machine without superinstructions must run it
+// the same way.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -90,7 +91,7 @@ void check(bool ok) {
 }
 
 // One full run; returns the trace of native calls, or 0 when the image was refused.
-uint64_t runOnce(const std::vector<uint8_t>& image) {
+uint64_t runOnce(const std::vector<uint8_t>& image, bool fused) {
     World world;
     world.data = image.data();
     world.size = image.size();
@@ -99,6 +100,7 @@ uint64_t runOnce(const std::vector<uint8_t>& image) {
         world.hosts[static_cast<size_t>(i)] = &pool[static_cast<size_t>(i)];
 
     Rindel::Machine machine(kThreads, kControllers);
+    machine.setFused(fused);
     world.machine = &machine;
     machine.setBudgets(20'000, 200'000);
     if (!machine.load(image.data(), image.size())) {
@@ -131,7 +133,8 @@ uint64_t runOnce(const std::vector<uint8_t>& image) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exactly sized copy: any read past the image is a heap overflow the sanitizer reports.
     const std::vector<uint8_t> image(data, data + size);
-    // Replays depend on it: the same image on fresh machines runs the same way.
-    check(runOnce(image) == runOnce(image));
+    // Replays depend on it: the same image on fresh machines runs the same way, and the
+    // superinstructions change nothing.
+    check(runOnce(image, true) == runOnce(image, false));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "script/i_script_host.h"
 #include "script/machine.h"
+#include "script/zero_words.h"
 
 namespace Rindel {
 
@@ -11,7 +12,7 @@ void Controller::attach(const BulletTypeRecord* record, const uint8_t* image, IS
     host_ = host;
     hostWord_ = hostWord;
     lent_ = true;
-    vars_.fill(Fixed{});
+    zeroWords(vars_);
     // The image was checked at load: the initial words lie inside it.
     const uint8_t* src = image + record->varInitOffset;
     for (int32_t i = 0; i < record->varCount; ++i) {

@@ -1,5 +1,8 @@
 #include "script/decoded_code.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "script/natives.h"
 #include "script/script_thread.h"
 
@@ -23,7 +26,7 @@ void DecodedCode::clear() {
 }
 
 void DecodedCode::build(const ScriptImage& image, const std::vector<FuncEntry>& funcs,
-                        const std::vector<BulletTypeRecord>& types) {
+                        const std::vector<BulletTypeRecord>& types, bool fused) {
     const uint8_t* const code = image.data();
     const int32_t size = image.size();
     codeStart_ = image.codeStart();
@@ -96,7 +99,10 @@ void DecodedCode::build(const ScriptImage& image, const std::vector<FuncEntry>& 
         }
     }
     settleRuns();
-    fuse();
+    if (fused) {
+        fuse();
+        fuseLoopEdges();
+    }
 }
 
 void DecodedCode::settleRuns() {
@@ -125,6 +131,16 @@ void DecodedCode::settleRuns() {
 
 namespace {
 
+// The frame words a superinstruction reads or writes, settled as the largest, in count (which
+// its first instruction, LOAD or INCL, has no use for): fp is never negative, so one check of
+// fp + count covers them all. With a negative word the check can never pass, and the plain
+// handlers run and fault as they would.
+void settleSlots(DecodedOp& d, std::initializer_list<int> slots) {
+    int hi = 0;
+    for (const int s : slots) hi = s < 0 ? 127 : std::max(hi, s);
+    d.count = static_cast<int8_t>(std::min(hi, 127));
+}
+
 constexpr bool isBinary(uint8_t h) {
     return h >= opcodeByte(Opcode::Add) && h <= opcodeByte(Opcode::Or);
 }
@@ -139,6 +155,15 @@ constexpr uint8_t binaryIn(uint8_t first, uint8_t h) {
 constexpr uint8_t compareIn(uint8_t first, uint8_t h) {
     return static_cast<uint8_t>(first + (h - opcodeByte(Opcode::Eq)));
 }
+constexpr bool isArith(uint8_t h) {
+    return h >= opcodeByte(Opcode::Add) && h <= opcodeByte(Opcode::Div);
+}
+constexpr uint8_t arithPair(uint8_t h1, uint8_t h2) {
+    return static_cast<uint8_t>(kFused_LLKAASP_Add_Add + 4 * (h1 - opcodeByte(Opcode::Add)) +
+                                (h2 - opcodeByte(Opcode::Add)));
+}
+// The comparison a compare-and-branch handler does, as the offset of its family's first.
+constexpr bool inFamily(uint8_t run, uint8_t first) { return run >= first && run < first + 6; }
 
 }  // namespace
 
@@ -154,27 +179,49 @@ void DecodedCode::fuse() {
             if (is(i + 3, Opcode::Load) && isCompare(at(i + 6).handler) && is(i + 7, Opcode::Jz)) {
                 run = compareIn(kFused_LLCJ_Eq, at(i + 6).handler);
                 d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2});
             } else if (is(i + 3, Opcode::Push) && isCompare(at(i + 8).handler) &&
                        is(i + 9, Opcode::Jz)) {
                 run = compareIn(kFused_LKCJ_Eq, at(i + 8).handler);
             } else if (is(i + 3, Opcode::Load) && is(i + 6, Opcode::Push) &&
+                       isArith(at(i + 11).handler) && isArith(at(i + 12).handler) &&
+                       is(i + 13, Opcode::Store) && is(i + 16, Opcode::Pop)) {
+                run = arithPair(at(i + 11).handler, at(i + 12).handler);
+                d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2, at(i + 13).arg});
+            } else if (is(i + 3, Opcode::Load) && is(i + 6, Opcode::Push) &&
                        isBinary(at(i + 11).handler)) {
                 run = binaryIn(kFused_LLKB_Add, at(i + 11).handler);
                 d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2});
+            } else if (is(i + 3, Opcode::Load) && isBinary(at(i + 6).handler) &&
+                       is(i + 7, Opcode::Store) && is(i + 10, Opcode::Pop)) {
+                run = binaryIn(kFused_LLBSP_Add, at(i + 6).handler);
+                d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2, at(i + 7).arg});
             } else if (is(i + 3, Opcode::Load) && isBinary(at(i + 6).handler)) {
                 run = binaryIn(kFused_LLB_Add, at(i + 6).handler);
                 d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2});
+            } else if (is(i + 3, Opcode::Push) && isBinary(at(i + 8).handler) &&
+                       is(i + 9, Opcode::Store) && is(i + 12, Opcode::Pop)) {
+                run = binaryIn(kFused_LKBSP_Add, at(i + 8).handler);
+                d.arg2 = at(i + 9).arg;
+                settleSlots(d, {d.arg, d.arg2});
             } else if (is(i + 3, Opcode::Push) && isBinary(at(i + 8).handler)) {
                 run = binaryIn(kFused_LKB_Add, at(i + 8).handler);
             } else if (is(i + 3, Opcode::IncL) && is(i + 6, Opcode::Pop)) {
                 run = is(i + 7, Opcode::Jmp) ? kFused_IncStmtJmp : kFused_IncStmt;
                 d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2});
             } else if (is(i + 3, Opcode::DecL) && is(i + 6, Opcode::Pop)) {
                 run = kFused_DecStmt;
                 d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2});
             } else if (is(i + 3, Opcode::Store) && is(i + 6, Opcode::Pop)) {
                 run = kFused_LoadStorePop;
                 d.arg2 = at(i + 3).arg;
+                settleSlots(d, {d.arg, d.arg2});
             }
         } else if (is(i, Opcode::Push)) {
             if (isBinary(at(i + 5).handler)) {
@@ -197,7 +244,12 @@ void DecodedCode::fuse() {
         } else if (is(i, Opcode::IncL)) {
             if (is(i + 3, Opcode::Jmp)) run = kFused_IncLJmp;
         } else if (is(i, Opcode::AddrM)) {
-            if (is(i + 3, Opcode::LoadI)) {
+            if (is(i + 3, Opcode::LoadI) && is(i + 4, Opcode::Push) &&
+                isBinary(at(i + 9).handler) && is(i + 10, Opcode::AddrM) &&
+                is(i + 13, Opcode::StoreI) && is(i + 14, Opcode::Pop)) {
+                run = binaryIn(kFused_MKBSP_Add, at(i + 9).handler);
+                d.arg2 = at(i + 10).arg;
+            } else if (is(i + 3, Opcode::LoadI)) {
                 run = kFused_MemberLoad;
             } else if (is(i + 3, Opcode::StoreI) && is(i + 4, Opcode::Pop)) {
                 run = kFused_MemberStorePop;
@@ -206,6 +258,47 @@ void DecodedCode::fuse() {
             if (d.arg == 0) run = kFused_Nop;
         }
         d.run = run;
+    }
+}
+
+void DecodedCode::fuseLoopEdges() {
+    // After fuse(), so every loop test's own superinstruction is known: a back edge whose target
+    // is a compare-and-branch takes the test along.
+    for (int32_t i = 0; i < length_; ++i) {
+        DecodedOp& d = ops_[static_cast<size_t>(i)];
+        int32_t jmp;     // the JMP's entry
+        int32_t jumpAt;  // the JMP's place in the sequence
+        uint8_t ll;
+        uint8_t lk;
+        if (d.run == kFused_IncStmtJmp) {
+            jmp = i + 7;
+            jumpAt = 4;
+            ll = kFused_LoopLL_Eq;
+            lk = kFused_LoopLK_Eq;
+        } else if (d.run == kFused_IncLJmp) {
+            jmp = i + 3;
+            jumpAt = 2;
+            ll = kFused_IncLoopLL_Eq;
+            lk = kFused_IncLoopLK_Eq;
+        } else {
+            continue;
+        }
+        const DecodedOp& top = ops_[static_cast<size_t>(ops_[static_cast<size_t>(jmp)].imm)];
+        // IncStmtJmp: LOAD x; INCL n, where arg2 is n. IncLJmp: INCL n, its arg.
+        const int x = d.arg;
+        const int n = d.run == kFused_IncStmtJmp ? d.arg2 : d.arg;
+        if (inFamily(top.run, kFused_LLCJ_Eq)) {
+            d.run = static_cast<uint8_t>(ll + (top.run - kFused_LLCJ_Eq));
+            settleSlots(d, {x, n, top.arg, top.arg2});
+        } else if (inFamily(top.run, kFused_LKCJ_Eq)) {
+            d.run = static_cast<uint8_t>(lk + (top.run - kFused_LKCJ_Eq));
+            settleSlots(d, {x, n, top.arg});
+        } else {
+            continue;
+        }
+        // What the back jump does to the budget's room, settled here: the first instruction's
+        // own handler (LOAD or INCL) has no use for imm.
+        d.imm = d.rem - jumpAt - top.rem;
     }
 }
 

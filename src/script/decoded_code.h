@@ -29,20 +29,32 @@ namespace Rindel {
     X(F, Lt) X(F, Le) X(F, Gt) X(F, Ge) X(F, And) X(F, Or)
 #define RINDEL_COMPARE_OPS(X, F) X(F, Eq) X(F, Ne) X(F, Lt) X(F, Le) X(F, Gt) X(F, Ge)
 
-// The superinstructions, named after what they stand for (L: LOAD, K: PUSH, J: JZ; B is one
-// binary operator, C one comparison):
+// The superinstructions, named after what they stand for (L: LOAD, K: PUSH, J: JZ, M: ADDRM
+// then LOADI; B is one binary operator, C one comparison, A one of ADD SUB MUL DIV):
 //   LLB   LOAD x; LOAD y; B           LKB   LOAD x; PUSH k; B          KB  PUSH k; B
 //   LLKB  LOAD x; LOAD y; PUSH k; B   BSP   B; STORE n; POP
+//   LLBSP LOAD x; LOAD y; B; STORE n; POP                      (n = x op y)
+//   LKBSP LOAD x; PUSH k; B; STORE n; POP                      (n = x op k)
+//   MKBSP ADDRM m; LOADI; PUSH k; B; ADDRM n; STOREI; POP      (member n = member m op k)
+//   LLKAASP LOAD x; LOAD y; PUSH k; A; A; STORE n; POP         (n = x op (y op k))
 //   LLCJ  LOAD x; LOAD y; C; JZ t     LKCJ  LOAD x; PUSH k; C; JZ t    CJ  C; JZ t
-#define RINDEL_FUSED_FAMILIES(X) \
-    RINDEL_BINARY_OPS(X, LLB)    \
-    RINDEL_BINARY_OPS(X, LKB)    \
-    RINDEL_BINARY_OPS(X, KB)     \
-    RINDEL_BINARY_OPS(X, LLKB)   \
-    RINDEL_BINARY_OPS(X, BSP)    \
-    RINDEL_COMPARE_OPS(X, LLCJ)  \
-    RINDEL_COMPARE_OPS(X, LKCJ)  \
-    RINDEL_COMPARE_OPS(X, CJ)
+// and the back edges of counted loops, a step then the jump to the loop's test, and the test:
+//   LoopLL  LOAD x; INCL n; POP; JMP top   where top is LLCJ
+//   LoopLK  LOAD x; INCL n; POP; JMP top   where top is LKCJ
+//   IncLoopLL, IncLoopLK   INCL n; JMP top, likewise
+#define RINDEL_FUSED_FAMILIES(X)                                                      \
+    RINDEL_BINARY_OPS(X, LLB) RINDEL_BINARY_OPS(X, LKB) RINDEL_BINARY_OPS(X, KB)      \
+    RINDEL_BINARY_OPS(X, LLKB) RINDEL_BINARY_OPS(X, BSP) RINDEL_BINARY_OPS(X, LLBSP)  \
+    RINDEL_BINARY_OPS(X, LKBSP) RINDEL_BINARY_OPS(X, MKBSP)                           \
+    RINDEL_COMPARE_OPS(X, LLCJ) RINDEL_COMPARE_OPS(X, LKCJ) RINDEL_COMPARE_OPS(X, CJ) \
+    RINDEL_COMPARE_OPS(X, LoopLL) RINDEL_COMPARE_OPS(X, LoopLK)                       \
+    RINDEL_COMPARE_OPS(X, IncLoopLL) RINDEL_COMPARE_OPS(X, IncLoopLK)
+// The pairs of LLKAASP, first operator major (the handler numbers rely on it).
+#define RINDEL_ARITH_PAIRS(X)                                                         \
+    X(Add, Add) X(Add, Sub) X(Add, Mul) X(Add, Div)                                   \
+    X(Sub, Add) X(Sub, Sub) X(Sub, Mul) X(Sub, Div)                                   \
+    X(Mul, Add) X(Mul, Sub) X(Mul, Mul) X(Mul, Div)                                   \
+    X(Div, Add) X(Div, Sub) X(Div, Mul) X(Div, Div)
 // The single ones:
 //   StorePop      STORE n; POP              IncStmt   LOAD x; INCL n; POP
 //   DecStmt       LOAD x; DECL n; POP       IncStmtJmp LOAD x; INCL n; POP; JMP t
@@ -50,18 +62,9 @@ namespace Rindel {
 //   MemberLoad    ADDRM n; LOADI            MemberStorePop ADDRM n; STOREI; POP
 //   PushWait      PUSH k; WAIT              IncLJmp   INCL n; JMP t
 //   Nop           DROP 0
-#define RINDEL_FUSED_SINGLES(X) \
-    X(StorePop)                 \
-    X(IncStmt)                  \
-    X(DecStmt)                  \
-    X(IncStmtJmp)               \
-    X(LoadStorePop)             \
-    X(PushStorePop)             \
-    X(MemberLoad)               \
-    X(MemberStorePop)           \
-    X(PushWait)                 \
-    X(IncLJmp)                  \
-    X(Nop)
+#define RINDEL_FUSED_SINGLES(X)                                                       \
+    X(StorePop) X(IncStmt) X(DecStmt) X(IncStmtJmp) X(LoadStorePop) X(PushStorePop)   \
+    X(MemberLoad) X(MemberStorePop) X(PushWait) X(IncLJmp) X(Nop)
 // clang-format on
 
 // Handler numbers: the opcodes keep their own, then one for an instruction that faults whatever
@@ -71,19 +74,28 @@ enum FusedHandler : uint8_t {
     kFusedBefore = kFaultHandler,
 #define RINDEL_FUSED_FAMILY_ENUM(F, op) kFused_##F##_##op,
 #define RINDEL_FUSED_SINGLE_ENUM(name) kFused_##name,
+#define RINDEL_FUSED_PAIR_ENUM(a, b) kFused_LLKAASP_##a##_##b,
     RINDEL_FUSED_FAMILIES(RINDEL_FUSED_FAMILY_ENUM) RINDEL_FUSED_SINGLES(RINDEL_FUSED_SINGLE_ENUM)
+        RINDEL_ARITH_PAIRS(RINDEL_FUSED_PAIR_ENUM)
 #undef RINDEL_FUSED_FAMILY_ENUM
 #undef RINDEL_FUSED_SINGLE_ENUM
-        kFusedEnd
+#undef RINDEL_FUSED_PAIR_ENUM
+            kFusedEnd
 };
 inline constexpr int kHandlerCount = kFusedEnd;
+static_assert(kHandlerCount <= 256, "handler numbers are bytes");
 
 struct DecodedOp {
     // The instruction at this byte offset alone.
     uint8_t handler = kFaultHandler;
-    int8_t count = 0;  // CALLN: the argument byte; CALL, NEW, TASK: the callee's parameters
-    int16_t arg = 0;   // the 16-bit operand
-    int32_t imm = 0;   // PUSH: the word; jumps and CALL: the target entry; faults: the fault
+    // CALLN: the argument byte; CALL, NEW, TASK: the callee's parameters; the LOAD or INCL
+    // starting a superinstruction over several frame words: the largest of them (127 for any
+    // negative one), so one bound check covers them all.
+    int8_t count = 0;
+    int16_t arg = 0;  // the 16-bit operand
+    // PUSH: the word; jumps and CALL: the target entry; faults: the fault; the first entry of a
+    // loop back edge with its test: what its jump adds to the budget's room.
+    int32_t imm = 0;
     // What dispatch runs here: handler, or a superinstruction starting with it.
     uint8_t run = kFaultHandler;
     uint8_t unused = 0;
@@ -97,9 +109,10 @@ static_assert(sizeof(DecodedOp) == 16);
 
 class DecodedCode {
 public:
-    // Decode the code area of an open image. funcs and types are the image's tables.
+    // Decode the code area of an open image. funcs and types are the image's tables. Without
+    // fusing every entry runs its own instruction's handler (tests compare the two forms).
     void build(const ScriptImage& image, const std::vector<FuncEntry>& funcs,
-               const std::vector<BulletTypeRecord>& types);
+               const std::vector<BulletTypeRecord>& types, bool fused = true);
     void clear();
 
     const DecodedOp* ops() const { return ops_.data(); }
@@ -117,6 +130,7 @@ public:
 private:
     void settleRuns();
     void fuse();
+    void fuseLoopEdges();
 
     std::vector<DecodedOp> ops_;  // keeps its capacity across loads
     int32_t codeStart_ = 0;

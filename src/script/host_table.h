@@ -27,6 +27,11 @@ public:
         return s.generation == ((static_cast<uint32_t>(word) >> 16) & kGenerationMask) ? s.host
                                                                                        : nullptr;
     }
+    // Where find() will look for a word (any word: only used as a hint).
+    const void* slotAddress(int32_t word) const {
+        const auto slot = static_cast<uint32_t>(word) & 0xFFFFu;
+        return slot < slots_.size() ? &slots_[slot] : nullptr;
+    }
     void forget(IScriptHost* host);
     int size() const { return used_; }
     int capacity() const { return capacity_; }

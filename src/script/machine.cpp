@@ -34,10 +34,9 @@ Machine::Machine(int threadCount, int controllerCount)
     controllerCount = std::max(controllerCount, 0);
     threads_.reserve(static_cast<size_t>(threadCount));
     idle_.init(static_cast<size_t>(std::max(threadCount, 1)));
-    for (int i = 0; i < threadCount; ++i) {
-        threads_.emplace_back(this);
-        idle_.pushBack(&threads_.back());
-    }
+    for (int i = 0; i < threadCount; ++i) threads_.emplace_back(this);
+    // taken from the back: the first start gets the first thread
+    for (auto it = threads_.rbegin(); it != threads_.rend(); ++it) idle_.pushBack(&*it);
     controllers_.reserve(static_cast<size_t>(controllerCount));
     free_.init(static_cast<size_t>(std::max(controllerCount, 1)));
     for (int i = 0; i < controllerCount; ++i) {
@@ -84,7 +83,7 @@ bool Machine::load(const uint8_t* image, size_t size) {
     for (int i = 0; i < image_.funcCount(); ++i) {
         funcs_[static_cast<size_t>(i)] = image_.funcEntry(i);
     }
-    decoded_.build(image_, funcs_, types_);
+    decoded_.build(image_, funcs_, types_, fused_);
     return true;
 }
 
@@ -100,8 +99,15 @@ bool Machine::startByIndex(IScriptHost* host, int type, const Fixed* args, int a
     if (!image_.isOpen() || type <= 0 || type >= image_.typeCount() || host == nullptr) {
         return false;
     }
+    return startWithWord(host, hosts_.handleOf(host), type, args, argCount);
+}
+
+bool Machine::startWithWord(IScriptHost* host, int32_t word, int type, const Fixed* args,
+                            int argCount) {
+    if (!image_.isOpen() || type <= 0 || type >= image_.typeCount() || host == nullptr) {
+        return false;
+    }
     // Check every pool before taking anything, so a refused start leaves no trace.
-    const int32_t word = hosts_.handleOf(host);
     if (word == 0 || free_.empty() || idle_.empty()) {
         ++refused_;
         return false;
@@ -122,8 +128,8 @@ bool Machine::spawnThread(int32_t hostWord, int func, const Fixed* args, int arg
         ++refused_;
         return false;
     }
-    ScriptThread* t = idle_.front();
-    idle_.popFront();
+    ScriptThread* t = idle_.back();
+    idle_.popBack();
     linkRunning(t);
     t->start(hostWord, funcs_[static_cast<size_t>(func)], args, argCount, runAfterGone);
     return true;
@@ -164,70 +170,12 @@ void Machine::rotateRunningTo(ScriptThread* t) {
     runHead_ = t;
 }
 
-void Machine::unlinkRunning(ScriptThread* t) {
-    if (t->prev_ != nullptr) {
-        t->prev_->next_ = t->next_;
-    } else {
-        runHead_ = t->next_;
-    }
-    if (t->next_ != nullptr) {
-        t->next_->prev_ = t->prev_;
-    } else {
-        runTail_ = t->prev_;
-    }
-    t->prev_ = t->next_ = nullptr;
-    --runningCount_;
-}
-
-namespace {
-
-// A hint only: nothing is read through the address, so a stale one does no harm.
-inline void prefetch(const void* p) {
-#if defined(__GNUC__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
-
-}  // namespace
-
-void Machine::prefetchAhead(const ScriptThread* t) const {
-    // The thread after next: its line 0. The next one's line 0 was fetched a step ago, so when
-    // it will run code its stack and member block can be fetched now. Hosts are left alone: a
-    // lookup here costs more than their lines, which are small and stay cached.
-    const ScriptThread* next = t->next_;
-    if (next == nullptr) return;
-    if (next->next_ != nullptr) prefetch(next->next_);
-    if (next->wait_ == 0 || next->wait_ == 1) {
-        prefetch(next->stack_.data());
-        prefetch(next->membersHint_);
-    }
-}
-
 void Machine::update() {
     updateSpent_ = 0;
     // Only threads the last update stepped can have ended since, so resume_ is still running.
     if (resume_ != nullptr) rotateRunningTo(resume_);
     resume_ = nullptr;
-    ScriptThread* t = runHead_;
-    const uint32_t epoch = epoch_;
-    while (t != nullptr) {
-        if (updateSpent_ >= updateBudget_) {
-            resume_ = t;
-            return;
-        }
-        prefetchAhead(t);
-        const bool ended = t->run();
-        if (epoch_ != epoch) return;  // a native reset or reloaded the machine
-        // Read after the step: threads it started were linked behind it.
-        ScriptThread* next = t->next_;
-        if (ended) {
-            unlinkRunning(t);
-            idle_.pushBack(t);
-        }
-        t = next;
-    }
+    if (runHead_ != nullptr) ScriptThread::stepAll(*this, runHead_);
 }
 
 void Machine::forEachRunning(const std::function<void(const ScriptThread&)>& fn) const {

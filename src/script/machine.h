@@ -43,6 +43,8 @@ public:
     using IMachine::startByName;
     bool startByName(IScriptHost* host, const char* name, const Fixed* args, int argCount) override;
     bool startByIndex(IScriptHost* host, int type, const Fixed* args, int argCount) override;
+    // startByIndex for a host whose word the caller already has (NEW).
+    bool startWithWord(IScriptHost* host, int32_t word, int type, const Fixed* args, int argCount);
     Fixed referenceOf(IScriptHost* host) override;
     IScriptHost* hostOf(Fixed word) const override { return hosts_.find(word.raw); }
     void forgetHost(IScriptHost* host) override { hosts_.forget(host); }
@@ -70,6 +72,8 @@ public:
 
     // Tuning and inspection (tests, fuzzing, the debug log).
     void setBudgets(int64_t perStep, int64_t perUpdate);
+    // Superinstructions on (the default) or off, from the next load on; both forms run alike.
+    void setFused(bool on) { fused_ = on; }
     ImageError lastLoadError() const { return loadError_; }
     bool isLoaded() const { return image_.isOpen(); }
     int threadCount() const { return static_cast<int>(threads_.size()); }
@@ -86,6 +90,8 @@ public:
     void forEachRunning(const std::function<void(const ScriptThread&)>& fn) const;
 
 private:
+    friend class ScriptThread;  // a pass of updates runs in the byte-code loop
+
     // A fixed-capacity first-in first-out ring, allocated once.
     template <typename T>
     class Ring {
@@ -98,18 +104,23 @@ private:
         int size() const { return static_cast<int>(count_); }
         void clear() { head_ = count_ = 0; }
         T* front() const { return items_[head_]; }
+        T* back() const { return items_[wrap(head_ + count_ - 1)]; }
+        void popBack() { --count_; }
         void popFront() {
-            head_ = (head_ + 1) % items_.size();
+            head_ = wrap(head_ + 1);
             --count_;
         }
         bool pushBack(T* item) {
             if (count_ == items_.size()) return false;
-            items_[(head_ + count_) % items_.size()] = item;
+            items_[wrap(head_ + count_)] = item;
             ++count_;
             return true;
         }
 
     private:
+        // i < 2 * capacity here: a compare, where a remainder would cost a division
+        size_t wrap(size_t i) const { return i < items_.size() ? i : i - items_.size(); }
+
         std::vector<T*> items_;
         size_t head_ = 0;
         size_t count_ = 0;
@@ -131,12 +142,15 @@ private:
     ScriptThread* runTail_ = nullptr;
     ScriptThread* resume_ = nullptr;  // the first thread the last update did not step
     int runningCount_ = 0;
+    // Idle threads are reused last in first out: a thread keeps nothing from its last life, so
+    // which one runs is invisible, and the one that ended last is the one still in the cache.
     Ring<ScriptThread> idle_;
     std::vector<std::unique_ptr<Controller>> controllers_;
     Ring<Controller> free_;
     HostTable hosts_;
     IScriptHost* nullHost_;
 
+    bool fused_ = true;
     int64_t stepBudget_ = kDefaultStepBudget;
     int64_t updateBudget_ = kDefaultUpdateBudget;
     int64_t updateSpent_ = 0;
@@ -147,17 +161,48 @@ private:
     uint64_t refused_ = 0;
 };
 
-bool ScriptThread::run() {
-    if (pc_ == 0) return true;
-    if (!runsAfterGone_ && machine_->resolve(selfWord_)->isGone()) {
-        pc_ = 0;
-        return true;
+// A hint only: nothing is read through the address, so a stale one does no harm.
+inline void prefetchHint(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+inline void Machine::prefetchAhead(const ScriptThread* t) const {
+    // Three threads ahead, line 0 (each was fetched so once before, so the walk there hits);
+    // two ahead, its host's table slot and, when it will run code, its stack, address line and
+    // member block; one ahead, its host. A step is shorter than a miss, so fetching only one
+    // ahead arrives late.
+    const ScriptThread* a = t->next_;
+    if (a == nullptr) return;
+    // one ahead: its host, whose table slot was fetched a step ago
+    if (IScriptHost* h = hosts_.find(a->selfWord_)) prefetchHint(h);
+    const ScriptThread* b = a->next_;
+    if (b == nullptr) return;
+    if (b->next_ != nullptr) prefetchHint(b->next_);
+    prefetchHint(hosts_.slotAddress(b->selfWord_));
+    if (b->wait_ == 0 || b->wait_ == 1) {
+        prefetchHint(b->stack_.data());
+        prefetchHint(&b->addr_);
+        prefetchHint(b->membersHint_);
     }
-    if (wait_ != 0) {
-        wait_ = fxm::sub(wait_, 1);  // a negative count wraps rather than overflows
-        if (wait_ != 0) return false;
+}
+
+inline void Machine::unlinkRunning(ScriptThread* t) {
+    if (t->prev_ != nullptr) {
+        t->prev_->next_ = t->next_;
+    } else {
+        runHead_ = t->next_;
     }
-    return execute();
+    if (t->next_ != nullptr) {
+        t->next_->prev_ = t->prev_;
+    } else {
+        runTail_ = t->prev_;
+    }
+    t->prev_ = t->next_ = nullptr;
+    --runningCount_;
 }
 
 }  // namespace Rindel

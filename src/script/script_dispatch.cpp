@@ -63,30 +63,32 @@ Fixed* ScriptThread::lookUpMembers(IController* c, int32_t word) {
     return members;
 }
 
-bool ScriptThread::execute() {
-    Machine& m = *machine_;
+void ScriptThread::stepAll(Machine& m, ScriptThread* th) {
+    // One pass over the running list, from th on, in this one frame: a thread's step enters
+    // and leaves no function, and what the pass shares stays where it was.
     const DecodedCode& dc = m.decoded();
     const DecodedOp* const ops = dc.ops();
     const int64_t codeStart = dc.codeStart();
     const uint32_t epoch = m.epoch();
-    Fixed* const st = stack_.data();
-    // Wide locals: no sign extension on every stack index. pc is an entry of the decoded code.
-    int64_t pc = dc.entryOf(pc_);
-    int64_t sp = sp_;
-    int64_t fp = fp_;
-    Fixed* addr = addr_;
-    Fixed* block = addrBlock_;
+    // The running thread's state. Wide locals: no sign extension on every stack index. pc
+    // points at an entry of the decoded code, so a dispatch needs no index arithmetic.
+    Fixed* st = nullptr;
+    const DecodedOp* pc = nullptr;
+    int64_t sp = 0;
+    int64_t fp = 0;
+    Fixed* addr = nullptr;
+    Fixed* block = nullptr;
     // The member block of the host named by membersWord. Only host code can change which
     // controller a host has, so the cache is dropped after every call into a host.
     Fixed* members = nullptr;
     int32_t membersWord = 0;
-    const int64_t budget = m.stepBudget();
+    int64_t budget = 0;
     // The budget, settled per straight run rather than per instruction: room is what is left
     // minus the length of the run being executed (DecodedOp::rem), so while it is not negative
     // nothing in the run can spend the budget. Every taken jump, call and return moves it from
     // the run it leaves to the run it enters. When it is negative, each instruction is checked
     // alone (the slow table) until a jump lands where the budget again covers the whole run.
-    int64_t room = budget - ops[pc].rem;
+    int64_t room = 0;
     // The rem of the last instruction started, for the count of instructions spent.
     int64_t lastRem = 0;
     bool ended = false;
@@ -106,13 +108,13 @@ bool ScriptThread::execute() {
     if (sp >= kStackWords) RINDEL_FAIL(ScriptFault::StackOverflow)
 // A taken jump to entry t by the m-th instruction of the entry's sequence.
 // A block, not do-while: the portable form's next is a continue of the dispatch loop.
-#define RINDEL_JUMP(t, m)                          \
-    {                                              \
-        const int64_t to = (t);                    \
-        room += int64_t{d->rem} - (m)-ops[to].rem; \
-        pc = to;                                   \
-        RINDEL_MODE();                             \
-        RINDEL_NEXT();                             \
+#define RINDEL_JUMP(t, m)                      \
+    {                                          \
+        const DecodedOp* const to = ops + (t); \
+        room += int64_t{d->rem} - (m)-to->rem; \
+        pc = to;                               \
+        RINDEL_MODE();                         \
+        RINDEL_NEXT();                         \
     }
 #define RINDEL_BINARY(name, expr)         \
     RINDEL_CASE(name) {                   \
@@ -124,16 +126,17 @@ bool ScriptThread::execute() {
         RINDEL_NEXT();                    \
     }
 // The member block of the frame's object into members (null without a controller).
-#define RINDEL_MEMBERS()                                                                      \
-    do {                                                                                      \
-        const int32_t word = st[fp + 1].raw;                                                  \
-        if (members == nullptr || word != membersWord) {                                      \
-            IController* c = m.resolve(word)->controller();                                   \
-            members = c == cachedController_ && word == cachedWord_ ? cachedMembers_          \
-                                                                    : lookUpMembers(c, word); \
-            membersWord = word;                                                               \
-            membersHint_ = members;                                                           \
-        }                                                                                     \
+#define RINDEL_MEMBERS()                                                    \
+    do {                                                                    \
+        const int32_t word = st[fp + 1].raw;                                \
+        if (members == nullptr || word != membersWord) {                    \
+            IController* c = m.resolve(word)->controller();                 \
+            members = c == th->cachedController_ && word == th->cachedWord_ \
+                          ? th->cachedMembers_                              \
+                          : th->lookUpMembers(c, word);                     \
+            membersWord = word;                                             \
+            th->membersHint_ = members;                                     \
+        }                                                                   \
     } while (0)
 
 #if RINDEL_THREADED
@@ -144,9 +147,12 @@ bool ScriptThread::execute() {
             && op_Fault,
 #define RINDEL_FAMILY_LABEL(F, op) &&op_##F##_##op,
 #define RINDEL_SINGLE_LABEL(name) &&op_##name,
+#define RINDEL_PAIR_LABEL(a, b) &&op_LLKAASP_##a##_##b,
         RINDEL_FUSED_FAMILIES(RINDEL_FAMILY_LABEL) RINDEL_FUSED_SINGLES(RINDEL_SINGLE_LABEL)
+            RINDEL_ARITH_PAIRS(RINDEL_PAIR_LABEL)
 #undef RINDEL_FAMILY_LABEL
 #undef RINDEL_SINGLE_LABEL
+#undef RINDEL_PAIR_LABEL
     };
     // Every handler through the per-instruction budget check.
     static const void* const kSlowLabels[kHandlerCount] = {
@@ -156,26 +162,24 @@ bool ScriptThread::execute() {
             && op_Slow,
 #define RINDEL_FAMILY_SLOW(F, op) &&op_Slow,
 #define RINDEL_SINGLE_SLOW(name) &&op_Slow,
+#define RINDEL_PAIR_SLOW(a, b) &&op_Slow,
         RINDEL_FUSED_FAMILIES(RINDEL_FAMILY_SLOW) RINDEL_FUSED_SINGLES(RINDEL_SINGLE_SLOW)
+            RINDEL_ARITH_PAIRS(RINDEL_PAIR_SLOW)
 #undef RINDEL_FAMILY_SLOW
 #undef RINDEL_SINGLE_SLOW
+#undef RINDEL_PAIR_SLOW
     };
-    const void* const* labels = room < 0 ? kSlowLabels : kLabels;
+    const void* const* labels = kLabels;
 #define RINDEL_CASE(name) op_##name:
 #define RINDEL_FCASE(name) op_##name:
 #define RINDEL_MODE() labels = room < 0 ? kSlowLabels : kLabels
 #define RINDEL_NEXT()         \
     do {                      \
-        d = ops + pc;         \
+        d = pc;               \
         goto* labels[d->run]; \
     } while (0)
-    RINDEL_NEXT();
-op_Slow:
-    // the instruction would be the budget's first one past its end
-    if (room + d->rem < 1) RINDEL_FAIL(ScriptFault::Budget);
-    goto* kLabels[d->handler];
 #else
-    bool slow = room < 0;
+    bool slow = false;
 #define RINDEL_CASE(name)                    \
     case static_cast<uint8_t>(Opcode::name): \
         op_##name:
@@ -184,8 +188,59 @@ op_Slow:
         op_##name:
 #define RINDEL_MODE() slow = room < 0
 #define RINDEL_NEXT() continue
+#endif
+
+next_thread:
+    if (th == nullptr) return;
+    if (m.updateSpent_ >= m.updateBudget_) {
+        m.resume_ = th;
+        return;
+    }
+    m.prefetchAhead(th);
+    // The gone check on the current frame's object, then the countdown.
+    if (th->pc_ == 0) {
+        ended = true;
+        goto after_step;
+    }
+    if (!th->runsAfterGone_) {
+        if (m.resolve(th->selfWord_)->isGone()) {
+            th->pc_ = 0;
+            ended = true;
+            goto after_step;
+        }
+        if (m.epoch_ != epoch) return;  // the host's answer reset the machine
+    }
+    if (th->wait_ != 0) {
+        th->wait_ = fxm::sub(th->wait_, 1);  // a negative count wraps rather than overflows
+        if (th->wait_ != 0) {
+            ended = false;
+            goto after_step;
+        }
+    }
+    st = th->stack_.data();
+    pc = ops + dc.entryOf(th->pc_);
+    sp = th->sp_;
+    fp = th->fp_;
+    addr = th->addr_;
+    block = th->addrBlock_;
+    members = nullptr;
+    membersWord = 0;
+    budget = m.stepBudget();
+    room = budget - pc->rem;
+    lastRem = 0;
+    ended = false;
+    why = ScriptFault::None;
+#if RINDEL_THREADED
+    RINDEL_MODE();
+    RINDEL_NEXT();
+op_Slow:
+    // the instruction would be the budget's first one past its end
+    if (room + d->rem < 1) RINDEL_FAIL(ScriptFault::Budget);
+    goto* kLabels[d->handler];
+#else
+    RINDEL_MODE();
     for (;;) {
-        d = ops + pc;
+        d = pc;
         uint8_t h = d->run;
         if (slow) {
             if (room + d->rem < 1) RINDEL_FAIL(ScriptFault::Budget);
@@ -330,7 +385,7 @@ op_Slow:
         pc += 4;
         IScriptHost* host = m.resolve(st[sp].raw);
         const Fixed r = host->callNative(d->arg, st + sp + 1);
-        if (m.epoch() != epoch) return true;
+        if (m.epoch() != epoch) return;  // a native reset or reloaded the machine
         members = nullptr;
         st[sp - 1] = r;
         RINDEL_NEXT();
@@ -339,7 +394,7 @@ op_Slow:
         const int64_t frame = sp - d->count - kFrameHeaderWords;
         if (frame < 0) RINDEL_FAIL(ScriptFault::StackUnderflow);
         // the return position as a code offset, as scripts see it
-        st[frame + 2].raw = static_cast<int32_t>(codeStart + pc + 3);
+        st[frame + 2].raw = static_cast<int32_t>(codeStart + (pc - ops) + 3);
         st[frame + 3].raw = static_cast<int32_t>(fp);
         fp = frame;
         m.resolve(st[fp + 1].raw)->onCall();
@@ -353,13 +408,13 @@ op_Slow:
         sp -= n;
         pc += 3;
         IScriptHost* child = m.resolve(st[fp + 1].raw)->createChild(fxm::toInt(st[sp - 1].raw));
-        if (m.epoch() != epoch) return true;
+        if (m.epoch() != epoch) return;  // a native reset or reloaded the machine
         members = nullptr;
         int32_t word = 0;
         if (child != nullptr) {
             word = m.referenceOf(child).raw;
-            IMachine& im = m;
-            if (word != 0) im.startByIndex(child, t, st + sp, n);
+            // startByIndex without looking the child's word up a second time
+            if (word != 0) m.startWithWord(child, word, t, st + sp, n);
         }
         st[sp - 1].raw = word;
         RINDEL_NEXT();
@@ -383,9 +438,9 @@ op_Slow:
     }
     RINDEL_CASE(Wait) {
         RINDEL_NEED(1);
-        wait_ = fxm::add(wait_, fxm::toInt(st[--sp].raw));
+        th->wait_ = fxm::add(th->wait_, fxm::toInt(st[--sp].raw));
         pc += 1;
-        if (wait_ != 0) {
+        if (th->wait_ != 0) {
             lastRem = d->rem;
             goto stop;
         }
@@ -408,19 +463,19 @@ op_Slow:
 
     // ---- superinstructions: every check of the sequence first, else its first handler ----
 
-#define RINDEL_LLB(F, op)                                                         \
-    RINDEL_FCASE(LLB_##op) {                                                      \
-        const int64_t x = fp + d->arg;                                            \
-        const int64_t y = fp + d->arg2;                                           \
-        if (sp > kStackWords - 2 || !validSlot(x) || !validSlot(y)) goto op_Load; \
-        st[sp] = st[x];                                                           \
-        st[sp + 1] = st[y];                                                       \
-        const int32_t a = st[sp].raw;                                             \
-        const int32_t b = st[sp + 1].raw;                                         \
-        st[sp].raw = RINDEL_EXPR_##op;                                            \
-        ++sp;                                                                     \
-        pc += 7;                                                                  \
-        RINDEL_NEXT();                                                            \
+#define RINDEL_LLB(F, op)                                                       \
+    RINDEL_FCASE(LLB_##op) {                                                    \
+        const int64_t x = fp + d->arg;                                          \
+        const int64_t y = fp + d->arg2;                                         \
+        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
+        st[sp] = st[x];                                                         \
+        st[sp + 1] = st[y];                                                     \
+        const int32_t a = st[sp].raw;                                           \
+        const int32_t b = st[sp + 1].raw;                                       \
+        st[sp].raw = RINDEL_EXPR_##op;                                          \
+        ++sp;                                                                   \
+        pc += 7;                                                                \
+        RINDEL_NEXT();                                                          \
     }
 #define RINDEL_LKB(F, op)                                        \
     RINDEL_FCASE(LKB_##op) {                                     \
@@ -445,20 +500,20 @@ op_Slow:
         pc += 6;                                       \
         RINDEL_NEXT();                                 \
     }
-#define RINDEL_LLKB(F, op)                                                        \
-    RINDEL_FCASE(LLKB_##op) {                                                     \
-        const int64_t x = fp + d->arg;                                            \
-        const int64_t y = fp + d->arg2;                                           \
-        if (sp > kStackWords - 3 || !validSlot(x) || !validSlot(y)) goto op_Load; \
-        const int32_t b = d[6].imm;                                               \
-        st[sp] = st[x];                                                           \
-        st[sp + 1] = st[y];                                                       \
-        st[sp + 2].raw = b;                                                       \
-        const int32_t a = st[sp + 1].raw;                                         \
-        st[sp + 1].raw = RINDEL_EXPR_##op;                                        \
-        sp += 2;                                                                  \
-        pc += 12;                                                                 \
-        RINDEL_NEXT();                                                            \
+#define RINDEL_LLKB(F, op)                                                      \
+    RINDEL_FCASE(LLKB_##op) {                                                   \
+        const int64_t x = fp + d->arg;                                          \
+        const int64_t y = fp + d->arg2;                                         \
+        if (sp > kStackWords - 3 || fp + d->count >= kStackWords) goto op_Load; \
+        const int32_t b = d[6].imm;                                             \
+        st[sp] = st[x];                                                         \
+        st[sp + 1] = st[y];                                                     \
+        st[sp + 2].raw = b;                                                     \
+        const int32_t a = st[sp + 1].raw;                                       \
+        st[sp + 1].raw = RINDEL_EXPR_##op;                                      \
+        sp += 2;                                                                \
+        pc += 12;                                                               \
+        RINDEL_NEXT();                                                          \
     }
 #define RINDEL_BSP(F, op)                             \
     RINDEL_FCASE(BSP_##op) {                          \
@@ -472,20 +527,20 @@ op_Slow:
         pc += 5;                                      \
         RINDEL_NEXT();                                \
     }
-#define RINDEL_LLCJ(F, op)                                                        \
-    RINDEL_FCASE(LLCJ_##op) {                                                     \
-        const int64_t x = fp + d->arg;                                            \
-        const int64_t y = fp + d->arg2;                                           \
-        if (sp > kStackWords - 2 || !validSlot(x) || !validSlot(y)) goto op_Load; \
-        st[sp] = st[x];                                                           \
-        st[sp + 1] = st[y];                                                       \
-        const int32_t a = st[sp].raw;                                             \
-        const int32_t b = st[sp + 1].raw;                                         \
-        const int32_t r = RINDEL_EXPR_##op;                                       \
-        st[sp].raw = r;                                                           \
-        if (r == 0) RINDEL_JUMP(d[7].imm, 4);                                     \
-        pc += 10;                                                                 \
-        RINDEL_NEXT();                                                            \
+#define RINDEL_LLCJ(F, op)                                                      \
+    RINDEL_FCASE(LLCJ_##op) {                                                   \
+        const int64_t x = fp + d->arg;                                          \
+        const int64_t y = fp + d->arg2;                                         \
+        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
+        st[sp] = st[x];                                                         \
+        st[sp + 1] = st[y];                                                     \
+        const int32_t a = st[sp].raw;                                           \
+        const int32_t b = st[sp + 1].raw;                                       \
+        const int32_t r = RINDEL_EXPR_##op;                                     \
+        st[sp].raw = r;                                                         \
+        if (r == 0) RINDEL_JUMP(d[7].imm, 4);                                   \
+        pc += 10;                                                               \
+        RINDEL_NEXT();                                                          \
     }
 #define RINDEL_LKCJ(F, op)                                       \
     RINDEL_FCASE(LKCJ_##op) {                                    \
@@ -530,6 +585,167 @@ op_Slow:
 #undef RINDEL_LKCJ
 #undef RINDEL_CJ
 
+#define RINDEL_LLBSP(F, op)                                                     \
+    RINDEL_FCASE(LLBSP_##op) {                                                  \
+        const int64_t x = fp + d->arg;                                          \
+        const int64_t y = fp + d->arg2;                                         \
+        const int64_t slot = fp + d[7].arg;                                     \
+        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
+        st[sp] = st[x];                                                         \
+        st[sp + 1] = st[y];                                                     \
+        const int32_t a = st[sp].raw;                                           \
+        const int32_t b = st[sp + 1].raw;                                       \
+        st[sp].raw = RINDEL_EXPR_##op;                                          \
+        st[slot] = st[sp];                                                      \
+        pc += 11;                                                               \
+        RINDEL_NEXT();                                                          \
+    }
+#define RINDEL_LKBSP(F, op)                                                     \
+    RINDEL_FCASE(LKBSP_##op) {                                                  \
+        const int64_t x = fp + d->arg;                                          \
+        const int64_t slot = fp + d->arg2;                                      \
+        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
+        const int32_t b = d[3].imm;                                             \
+        st[sp] = st[x];                                                         \
+        st[sp + 1].raw = b;                                                     \
+        const int32_t a = st[sp].raw;                                           \
+        st[sp].raw = RINDEL_EXPR_##op;                                          \
+        st[slot] = st[sp];                                                      \
+        pc += 13;                                                               \
+        RINDEL_NEXT();                                                          \
+    }
+// The frame's object word must lie below the two words the sequence writes, or its second
+// ADDRM would look up another object's members.
+#define RINDEL_MKBSP(F, op)                                                                 \
+    RINDEL_FCASE(MKBSP_##op) {                                                              \
+        const int32_t n = d->arg;                                                           \
+        const int32_t n2 = d->arg2;                                                         \
+        if (sp > kStackWords - 2 || sp <= fp + 1 || n < 0 || n >= kMemberWords || n2 < 0 || \
+            n2 >= kMemberWords)                                                             \
+            goto op_AddrM;                                                                  \
+        RINDEL_MEMBERS();                                                                   \
+        if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController);                     \
+        block = members;                                                                    \
+        addr = block + n2;                                                                  \
+        st[sp] = block[n];                                                                  \
+        const int32_t b = d[4].imm;                                                         \
+        st[sp + 1].raw = b;                                                                 \
+        const int32_t a = st[sp].raw;                                                       \
+        st[sp].raw = RINDEL_EXPR_##op;                                                      \
+        *addr = st[sp];                                                                     \
+        pc += 15;                                                                           \
+        RINDEL_NEXT();                                                                      \
+    }
+// LOAD x; INCL n; POP; JMP top, then top's LOAD a; LOAD b (or PUSH k); C; JZ out.
+#define RINDEL_LOOP_TEST(op, second, bytes)               \
+    {                                                     \
+        const DecodedOp* const t = ops + top;             \
+        room += d->imm; /* the jump, settled at decode */ \
+        if (room < 0) {                                   \
+            pc = t;                                       \
+            RINDEL_MODE();                                \
+            RINDEL_NEXT();                                \
+        }                                                 \
+        st[sp] = st[ta];                                  \
+        st[sp + 1] = second;                              \
+        const int32_t a = st[sp].raw;                     \
+        const int32_t b = st[sp + 1].raw;                 \
+        const int32_t r = RINDEL_EXPR_##op;               \
+        st[sp].raw = r;                                   \
+        if (r == 0) {                                     \
+            d = t;                                        \
+            RINDEL_JUMP(t[(bytes)-3].imm, 4);             \
+        }                                                 \
+        pc = t + (bytes);                                 \
+        RINDEL_NEXT();                                    \
+    }
+#define RINDEL_LOOPLL(F, op)                                                    \
+    RINDEL_FCASE(LoopLL_##op) {                                                 \
+        const int64_t x = fp + d->arg;                                          \
+        const int64_t slot = fp + d->arg2;                                      \
+        const int64_t top = d[7].imm;                                           \
+        const int64_t ta = fp + ops[top].arg;                                   \
+        const int64_t tb = fp + ops[top].arg2;                                  \
+        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
+        st[sp] = st[x];                                                         \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
+        RINDEL_LOOP_TEST(op, st[tb], 10)                                        \
+    }
+#define RINDEL_LOOPLK(F, op)                                                    \
+    RINDEL_FCASE(LoopLK_##op) {                                                 \
+        const int64_t x = fp + d->arg;                                          \
+        const int64_t slot = fp + d->arg2;                                      \
+        const int64_t top = d[7].imm;                                           \
+        const int64_t ta = fp + ops[top].arg;                                   \
+        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
+        st[sp] = st[x];                                                         \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
+        RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12)              \
+    }
+#define RINDEL_INCLOOPLL(F, op)                                                 \
+    RINDEL_FCASE(IncLoopLL_##op) {                                              \
+        const int64_t slot = fp + d->arg;                                       \
+        const int64_t top = d[3].imm;                                           \
+        const int64_t ta = fp + ops[top].arg;                                   \
+        const int64_t tb = fp + ops[top].arg2;                                  \
+        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_IncL; \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
+        RINDEL_LOOP_TEST(op, st[tb], 10)                                        \
+    }
+#define RINDEL_INCLOOPLK(F, op)                                                 \
+    RINDEL_FCASE(IncLoopLK_##op) {                                              \
+        const int64_t slot = fp + d->arg;                                       \
+        const int64_t top = d[3].imm;                                           \
+        const int64_t ta = fp + ops[top].arg;                                   \
+        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_IncL; \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
+        RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12)              \
+    }
+// LOAD x; LOAD y; PUSH k; A1; A2; STORE n; POP: n = x A2 (y A1 k)
+#define RINDEL_LLKAASP(op1, op2)                                                \
+    RINDEL_FCASE(LLKAASP_##op1##_##op2) {                                       \
+        const int64_t x = fp + d->arg;                                          \
+        const int64_t y = fp + d->arg2;                                         \
+        const int64_t slot = fp + d[13].arg;                                    \
+        if (sp > kStackWords - 3 || fp + d->count >= kStackWords) goto op_Load; \
+        const int32_t k = d[6].imm;                                             \
+        st[sp] = st[x];                                                         \
+        st[sp + 1] = st[y];                                                     \
+        st[sp + 2].raw = k;                                                     \
+        int32_t r;                                                              \
+        {                                                                       \
+            const int32_t a = st[sp + 1].raw;                                   \
+            const int32_t b = k;                                                \
+            r = RINDEL_EXPR_##op1;                                              \
+        }                                                                       \
+        st[sp + 1].raw = r;                                                     \
+        {                                                                       \
+            const int32_t a = st[sp].raw;                                       \
+            const int32_t b = r;                                                \
+            st[sp].raw = RINDEL_EXPR_##op2;                                     \
+        }                                                                       \
+        st[slot] = st[sp];                                                      \
+        pc += 17;                                                               \
+        RINDEL_NEXT();                                                          \
+    }
+    RINDEL_BINARY_OPS(RINDEL_LLBSP, _)
+    RINDEL_BINARY_OPS(RINDEL_LKBSP, _)
+    RINDEL_BINARY_OPS(RINDEL_MKBSP, _)
+    RINDEL_COMPARE_OPS(RINDEL_LOOPLL, _)
+    RINDEL_COMPARE_OPS(RINDEL_LOOPLK, _)
+    RINDEL_COMPARE_OPS(RINDEL_INCLOOPLL, _)
+    RINDEL_COMPARE_OPS(RINDEL_INCLOOPLK, _)
+    RINDEL_ARITH_PAIRS(RINDEL_LLKAASP)
+#undef RINDEL_LLBSP
+#undef RINDEL_LKBSP
+#undef RINDEL_MKBSP
+#undef RINDEL_LOOP_TEST
+#undef RINDEL_LOOPLL
+#undef RINDEL_LOOPLK
+#undef RINDEL_INCLOOPLL
+#undef RINDEL_INCLOOPLK
+#undef RINDEL_LLKAASP
+
     RINDEL_FCASE(StorePop) {
         const int64_t slot = fp + d->arg;
         if (sp < 1 || !validSlot(slot)) goto op_Store;
@@ -541,7 +757,7 @@ op_Slow:
     RINDEL_FCASE(IncStmt) {
         const int64_t x = fp + d->arg;
         const int64_t slot = fp + d->arg2;
-        if (sp >= kStackWords || !validSlot(x) || !validSlot(slot)) goto op_Load;
+        if (sp >= kStackWords || fp + d->count >= kStackWords) goto op_Load;
         st[sp] = st[x];
         st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);
         pc += 7;
@@ -550,7 +766,7 @@ op_Slow:
     RINDEL_FCASE(DecStmt) {
         const int64_t x = fp + d->arg;
         const int64_t slot = fp + d->arg2;
-        if (sp >= kStackWords || !validSlot(x) || !validSlot(slot)) goto op_Load;
+        if (sp >= kStackWords || fp + d->count >= kStackWords) goto op_Load;
         st[sp] = st[x];
         st[slot].raw = fxm::sub(st[slot].raw, fxm::kOne);
         pc += 7;
@@ -559,7 +775,7 @@ op_Slow:
     RINDEL_FCASE(IncStmtJmp) {
         const int64_t x = fp + d->arg;
         const int64_t slot = fp + d->arg2;
-        if (sp >= kStackWords || !validSlot(x) || !validSlot(slot)) goto op_Load;
+        if (sp >= kStackWords || fp + d->count >= kStackWords) goto op_Load;
         st[sp] = st[x];
         st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);
         RINDEL_JUMP(d[7].imm, 4);
@@ -567,7 +783,7 @@ op_Slow:
     RINDEL_FCASE(LoadStorePop) {
         const int64_t x = fp + d->arg;
         const int64_t slot = fp + d->arg2;
-        if (sp >= kStackWords || !validSlot(x) || !validSlot(slot)) goto op_Load;
+        if (sp >= kStackWords || fp + d->count >= kStackWords) goto op_Load;
         st[sp] = st[x];
         st[slot] = st[sp];
         pc += 7;
@@ -607,9 +823,9 @@ op_Slow:
     RINDEL_FCASE(PushWait) {
         if (sp >= kStackWords) goto op_Push;
         st[sp].raw = d->imm;
-        wait_ = fxm::add(wait_, fxm::toInt(d->imm));
+        th->wait_ = fxm::add(th->wait_, fxm::toInt(d->imm));
         pc += 6;
-        if (wait_ != 0) {
+        if (th->wait_ != 0) {
             lastRem = d->rem - 1;  // the WAIT
             goto stop;
         }
@@ -647,16 +863,28 @@ op_Fault:
 #undef RINDEL_FAIL
 
 stop:
-    pc_ = ended ? 0 : static_cast<int32_t>(codeStart + pc);
-    sp_ = static_cast<int32_t>(sp);
-    fp_ = static_cast<int32_t>(fp);
-    addr_ = addr;
-    addrBlock_ = block;
-    noteFrame();
+    th->pc_ = ended ? 0 : static_cast<int32_t>(codeStart + (pc - ops));
+    th->sp_ = static_cast<int32_t>(sp);
+    th->fp_ = static_cast<int32_t>(fp);
+    th->addr_ = addr;
+    th->addrBlock_ = block;
+    th->noteFrame();
     // what is left of the budget after the last instruction started
     m.chargeInstructions(budget - (room + lastRem - 1));
-    if (why != ScriptFault::None) return fault(why);
-    return pc_ == 0;
+    ended = why != ScriptFault::None ? th->fault(why) : th->pc_ == 0;
+
+after_step:
+    if (m.epoch_ != epoch) return;  // a native reset or reloaded the machine
+    {
+        // Read after the step: threads it started were linked behind it.
+        ScriptThread* const next = th->next_;
+        if (ended) {
+            m.unlinkRunning(th);
+            m.idle_.pushBack(th);
+        }
+        th = next;
+    }
+    goto next_thread;
 }
 
 }  // namespace Rindel

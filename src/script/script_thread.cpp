@@ -8,6 +8,7 @@
 #include "script/machine.h"
 #include "script/natives.h"
 #include "script/opcodes.h"
+#include "script/zero_words.h"
 
 namespace Rindel {
 
@@ -48,7 +49,7 @@ void ScriptThread::start(int32_t hostWord, const FuncEntry& func, const Fixed* a
     wait_ = 0;
     pc_ = func.codeOffset;
     // No word or address survives from the thread's last life.
-    stack_.fill(Fixed{});
+    zeroWords(stack_);
     addr_ = nullptr;
     addrBlock_ = nullptr;
     membersHint_ = nullptr;

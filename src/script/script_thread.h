@@ -41,10 +41,6 @@ public:
     // parameters (min(argCount, paramCount) copied, the rest 0). Calls onCall on the host.
     void start(int32_t hostWord, const FuncEntry& func, const Fixed* args, int argCount,
                bool runAfterGone);
-    // One frame's worth: the gone check, the countdown, then code until it waits or ends.
-    // Returns true when the thread has ended. Defined in machine.h, inline, so the scheduler
-    // counts waits down without a call.
-    inline bool run();
 
     bool ended() const { return pc_ == 0; }
     int32_t selfWord() const { return stack_[static_cast<size_t>(fp_ + 1)].raw; }
@@ -59,7 +55,9 @@ public:
 private:
     friend class Machine;
 
-    bool execute();
+    // One update's pass from t on: per thread the gone check, the countdown, then code until
+    // it waits or ends; an ended thread goes to idle at once.
+    static void stepAll(Machine& m, ScriptThread* t);
     Fixed* lookUpMembers(IController* c, int32_t word);
     bool fault(ScriptFault f);
 

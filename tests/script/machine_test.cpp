@@ -435,3 +435,45 @@ TEST(ScriptMachine, MemberAccessFollowsTheHostsControllerBetweenSteps) {
     EXPECT_EQ(m.faultCount(), 1u);
     EXPECT_EQ(m.lastFault(), Rindel::ScriptFault::NoController);
 }
+
+TEST(ScriptMachine, AGoneCheckThatResetsTheMachineEndsThePass) {
+    // A host whose answer to the gone check resets its machine: nothing more runs in that pass,
+    // neither its own code nor any later thread's.
+    class ResettingHost final : public IScriptHost {
+    public:
+        explicit ResettingHost(Machine* m) : m_(m) {}
+        void setController(Rindel::IController* c) override { c_ = c; }
+        Rindel::IController* controller() const override { return c_; }
+        IScriptHost* createChild(int) override { return nullptr; }
+        Fixed callNative(int, const Fixed*) override {
+            ++natives;
+            return Fixed{};
+        }
+        void onCall() override {}
+        void onReturn() override { ++returns; }
+        bool isGone() const override {
+            m_->reset();
+            return false;
+        }
+        int natives = 0;
+        int returns = 0;
+
+    private:
+        Machine* m_;
+        Rindel::IController* c_ = nullptr;
+    };
+    ImageBuilder b;
+    b.type("T", b.func(0, Code().reportNum(1).ret()));
+    Rig r;
+    r.load(b);
+    ResettingHost h(&r.machine);
+    ASSERT_TRUE(r.machine.startByName(&h, "T"));
+    ASSERT_TRUE(r.machine.startByName(&r.a, "T"));
+    r.machine.update();
+    EXPECT_EQ(h.natives, 0);
+    EXPECT_EQ(h.returns, 0);
+    EXPECT_EQ(r.a.calls, 1);  // started, never stepped
+    EXPECT_EQ(traces(r.log), TestHost::Log{});
+    EXPECT_EQ(r.machine.runningCount(), 0);
+    EXPECT_EQ(r.machine.faultCount(), 0u);
+}

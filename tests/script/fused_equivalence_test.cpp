@@ -1,0 +1,623 @@
+// The superinstructions change nothing: a machine that decodes with them and one that runs every
+// instruction alone go through the same states. Each program runs on both, under several budgets,
+// and after every update both must show the same threads (pc, sp, fp, wait, all 64 stack words),
+// the same member words, the same faults and the same host calls, argument for argument.
+// The programs are generated from the sequences the compiler emits, mixed with bad slots,
+// jumps into the middle of sequences and into operands, and stray bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "script/machine.h"
+#include "script/natives.h"
+#include "script_asm.h"
+
+using namespace script_test;
+using Rindel::Machine;
+
+namespace {
+
+constexpr int kHosts = 48;
+
+class World;
+
+// Answers from a counter and the arguments, so both worlds answer alike while they run alike.
+class TwinHost final : public IScriptHost {
+public:
+    TwinHost(World* w, int id) : world_(w), id_(id) {}
+    void setController(Rindel::IController* c) override;
+    Rindel::IController* controller() const override { return controller_; }
+    IScriptHost* createChild(int option) override;
+    Fixed callNative(int k, const Fixed* args) override;
+    void onCall() override;
+    void onReturn() override;
+    bool isGone() const override { return gone; }
+
+    bool gone = false;
+
+private:
+    World* world_;
+    int id_;
+    Rindel::IController* controller_ = nullptr;
+};
+
+class World {
+public:
+    World(const std::vector<uint8_t>& image, bool fused, int64_t perStep, int64_t perUpdate)
+        : machine(64, 64) {
+        for (int i = 0; i < kHosts; ++i) hosts.push_back(std::make_unique<TwinHost>(this, i));
+        machine.setFused(fused);
+        machine.setBudgets(perStep, perUpdate);
+        loaded = machine.load(image.data(), image.size());
+    }
+    void note(uint64_t v) {
+        hash = (hash ^ v) * 0x100000001B3ull;
+        ++events;
+    }
+    TwinHost* take() { return used < kHosts ? hosts[static_cast<size_t>(used++)].get() : nullptr; }
+
+    Machine machine;
+    std::vector<std::unique_ptr<TwinHost>> hosts;
+    int used = 0;
+    uint32_t counter = 0;
+    uint64_t hash = 14695981039346656037ull;
+    uint64_t events = 0;
+    bool loaded = false;
+};
+
+void TwinHost::setController(Rindel::IController* c) {
+    controller_ = c;
+    world_->note(0x100u + static_cast<uint64_t>(id_) + (c != nullptr ? 0x10000u : 0u));
+}
+IScriptHost* TwinHost::createChild(int option) {
+    world_->note(0x200u + static_cast<uint64_t>(id_) + (static_cast<uint64_t>(option) << 20));
+    return world_->take();
+}
+Fixed TwinHost::callNative(int k, const Fixed* args) {
+    uint64_t v = 0x300u + static_cast<uint64_t>(id_) + (static_cast<uint64_t>(k) << 8);
+    const int argc = Rindel::nativeArgCount(k);
+    for (int i = 0; i < argc; ++i) v = v * 31 + static_cast<uint32_t>(args[i].raw);
+    world_->note(v);
+    ++world_->counter;
+    if (k == static_cast<int>(Rindel::Native::Vanish) && controller_ != nullptr) {
+        gone = true;
+        Rindel::IController* c = controller_;
+        c->finish();
+        c->release();
+    }
+    return Fixed::fromRaw(static_cast<int32_t>((world_->counter * 2654435761u) >> 18) - 4096);
+}
+void TwinHost::onCall() { world_->note(0x400u + static_cast<uint64_t>(id_)); }
+void TwinHost::onReturn() { world_->note(0x500u + static_cast<uint64_t>(id_)); }
+
+// Byte code in the shapes the compiler gives it, with a share of damage.
+class ProgramGenerator {
+public:
+    explicit ProgramGenerator(uint32_t seed) : rng_(seed) {}
+
+    std::vector<uint8_t> image() {
+        ImageBuilder b;
+        const int funcs = pick(2, 4);
+        for (int f = 0; f < funcs; ++f) {
+            params_ = pick(0, 2);
+            b.func(params_, body(funcs));
+        }
+        b.type("A", 1, pick(0, 1) ? 2 : -1, {kOne, 2 * kOne, 3});
+        b.type("B", 2, -1, {7 * kOne});
+        b.type("C", funcs, -1, {});
+        return b.build();
+    }
+
+private:
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    bool chance(int percent) { return pick(0, 99) < percent; }
+
+    // A frame word: a parameter or local mostly, sometimes the header, above the top or outside.
+    int slot() {
+        if (chance(1)) return pick(0, 1) ? pick(64, 70) : pick(-6, -1);
+        if (chance(10)) return pick(0, 3);
+        if (chance(8)) return pick(4, 63);
+        return 4 + pick(0, params_ + locals_ - 1 < 0 ? 0 : params_ + locals_ - 1);
+    }
+    int member() { return chance(1) ? (pick(0, 1) ? 64 : -1) : pick(0, 5); }
+    int32_t constant() {
+        switch (pick(0, 5)) {
+            case 0:
+                return 0;
+            case 1:
+                return pick(-3, 3) * kOne;
+            case 2:
+                return pick(-100000, 100000);
+            case 3:
+                return pick(0, 1) ? INT32_MIN : INT32_MAX;
+            default:
+                return pick(0, 20) * kOne + pick(0, 1023);
+        }
+    }
+    Opcode binary() { return static_cast<Opcode>(chance(50) ? pick(10, 13) : pick(10, 22)); }
+    Opcode compare() { return static_cast<Opcode>(pick(15, 20)); }
+
+    // A label inside the code emitted from here on: jumps may land on it later.
+    void mark(Code& c) {
+        const int l = c.newLabel();
+        c.bind(l);
+        labels_.push_back(l);
+    }
+    // An instruction with its 16-bit operand, and a label on one operand byte now and then.
+    void with16(Code& c, Opcode o, int n) {
+        c.op(o);
+        if (chance(4)) mark(c);
+        c.byte(static_cast<uint8_t>(n & 0xFF));
+        if (chance(4)) mark(c);
+        c.byte(static_cast<uint8_t>((n >> 8) & 0xFF));
+    }
+    void maybeMark(Code& c) {
+        if (chance(30)) mark(c);
+    }
+
+    void value(Code& c) {
+        switch (pick(0, 3)) {
+            case 0:
+                c.push(constant());
+                break;
+            case 1:
+                with16(c, Opcode::AddrM, member());
+                maybeMark(c);
+                c.op(Opcode::LoadI);
+                break;
+            default:
+                with16(c, Opcode::Load, slot());
+                break;
+        }
+        maybeMark(c);
+    }
+
+    void statement(Code& c, int funcs, int depth) {
+        switch (pick(0, 23)) {
+            case 0:  // x = a op b
+                with16(c, Opcode::Load, slot());
+                maybeMark(c);
+                with16(c, Opcode::Load, slot());
+                maybeMark(c);
+                c.op(binary());
+                maybeMark(c);
+                with16(c, Opcode::Store, slot());
+                maybeMark(c);
+                c.op(Opcode::Pop);
+                break;
+            case 1:  // x = a op k
+                with16(c, Opcode::Load, slot());
+                maybeMark(c);
+                c.push(constant());
+                maybeMark(c);
+                c.op(binary());
+                maybeMark(c);
+                with16(c, Opcode::Store, slot());
+                maybeMark(c);
+                c.op(Opcode::Pop);
+                break;
+            case 2:  // x = a op b op k, and a op (b op k)
+                with16(c, Opcode::Load, slot());
+                maybeMark(c);
+                with16(c, Opcode::Load, slot());
+                maybeMark(c);
+                c.push(constant());
+                maybeMark(c);
+                c.op(binary());
+                maybeMark(c);
+                c.op(binary());
+                maybeMark(c);
+                with16(c, Opcode::Store, slot());
+                maybeMark(c);
+                c.op(Opcode::Pop);
+                break;
+            case 3: {  // m = m op k, members
+                const int m = member();
+                with16(c, Opcode::AddrM, m);
+                maybeMark(c);
+                c.op(Opcode::LoadI);
+                maybeMark(c);
+                value(c);
+                c.op(binary());
+                maybeMark(c);
+                with16(c, Opcode::AddrM, chance(80) ? m : member());
+                maybeMark(c);
+                c.op(Opcode::StoreI);
+                maybeMark(c);
+                c.op(Opcode::Pop);
+                break;
+            }
+            case 4:  // i++ and i--, statements
+                with16(c, Opcode::Load, slot());
+                maybeMark(c);
+                with16(c, chance(70) ? Opcode::IncL : Opcode::DecL, slot());
+                maybeMark(c);
+                c.op(Opcode::Pop);
+                break;
+            case 5: {  // for (i = k; i < n; i++) body
+                const int i = slot();
+                c.push(chance(80) ? 0 : constant());
+                with16(c, Opcode::Store, i);
+                c.op(Opcode::Pop);
+                const int top = c.newLabel();
+                const int end = c.newLabel();
+                c.bind(top);
+                with16(c, Opcode::Load, chance(85) ? i : slot());
+                maybeMark(c);
+                if (chance(50)) {
+                    with16(c, Opcode::Load, slot());
+                } else {
+                    c.push(pick(0, 12) * kOne);
+                }
+                maybeMark(c);
+                c.op(chance(70) ? Opcode::Lt : compare());
+                maybeMark(c);
+                c.jump(Opcode::Jz, end);
+                if (depth < 2) {
+                    for (int s = pick(1, 3); s > 0; --s) statement(c, funcs, depth + 1);
+                }
+                if (chance(75)) {
+                    with16(c, Opcode::Load, i);
+                    maybeMark(c);
+                    with16(c, Opcode::IncL, chance(90) ? i : slot());
+                    maybeMark(c);
+                    c.op(Opcode::Pop);
+                } else {  // a hand-written step
+                    with16(c, Opcode::IncL, chance(90) ? i : slot());
+                }
+                maybeMark(c);
+                c.jump(Opcode::Jmp, top);
+                c.bind(end);
+                break;
+            }
+            case 6: {  // if (a cmp b) ... else ...
+                const int other = c.newLabel();
+                const int end = c.newLabel();
+                with16(c, Opcode::Load, slot());
+                maybeMark(c);
+                value(c);
+                c.op(compare());
+                maybeMark(c);
+                c.jump(Opcode::Jz, other);
+                if (depth < 2) statement(c, funcs, depth + 1);
+                c.jump(Opcode::Jmp, end);
+                c.bind(other);
+                if (depth < 2 && chance(50)) statement(c, funcs, depth + 1);
+                c.bind(end);
+                break;
+            }
+            case 7:  // wait
+                c.push(chance(80) ? pick(0, 3) * kOne : constant());
+                maybeMark(c);
+                c.op(Opcode::Wait);
+                break;
+            case 8:  // a native: getX(), rand(n), or vanish now and then
+                c.push(0);
+                with16(c, Opcode::Load, chance(90) ? 1 : slot());
+                if (chance(8)) {
+                    with16(c, Opcode::CallN, static_cast<int>(Rindel::Native::Vanish));
+                    c.byte(static_cast<uint8_t>(
+                        Rindel::nativeArgCount(static_cast<int>(Rindel::Native::Vanish)) + 1));
+                } else if (chance(50)) {
+                    with16(c, Opcode::CallN, 22);
+                    c.byte(1);
+                } else {
+                    value(c);
+                    c.op(Opcode::CallN).i16(15).byte(2);
+                }
+                maybeMark(c);
+                if (chance(50)) {
+                    with16(c, Opcode::Store, slot());
+                    maybeMark(c);
+                }
+                c.op(Opcode::Pop);
+                break;
+            case 9: {  // a script call
+                const int f = pick(1, funcs);
+                c.push(0);
+                with16(c, Opcode::Load, 1);
+                c.push(0).push(0);
+                for (int a = pick(0, 2); a > 0; --a) value(c);
+                with16(c, Opcode::Call, f);
+                maybeMark(c);
+                c.op(Opcode::Pop);
+                break;
+            }
+            case 10:  // new
+                c.push(pick(0, 3) * kOne);
+                for (int a = pick(0, 1); a > 0; --a) value(c);
+                with16(c, Opcode::New, chance(95) ? pick(0, 3) : 4);
+                maybeMark(c);
+                if (chance(50)) {
+                    with16(c, Opcode::Store, slot());
+                    maybeMark(c);
+                }
+                c.op(Opcode::Pop);
+                break;
+            case 11:  // task
+                with16(c, Opcode::Load, 1);
+                for (int a = pick(0, 2); a > 0; --a) value(c);
+                with16(c, Opcode::Task, pick(1, funcs));
+                break;
+            case 12:  // arrays: local and member elements
+                with16(c, pick(0, 1) ? Opcode::AddrL : Opcode::AddrM,
+                       pick(0, 1) ? slot() : member());
+                value(c);
+                c.op(Opcode::Index);
+                maybeMark(c);
+                switch (pick(0, 3)) {
+                    case 0:
+                        c.op(Opcode::LoadI);
+                        maybeMark(c);
+                        c.op(Opcode::Pop);
+                        break;
+                    case 1:
+                        value(c);
+                        c.op(Opcode::StoreI).op(Opcode::Pop);
+                        break;
+                    case 2:
+                        c.op(Opcode::IncI);
+                        break;
+                    default:
+                        c.op(Opcode::DecI);
+                        break;
+                }
+                break;
+            case 13:  // x = k, x = a, x = !a, x = -a
+                value(c);
+                if (chance(30)) c.op(Opcode::Not);
+                maybeMark(c);
+                with16(c, Opcode::Store, slot());
+                maybeMark(c);
+                c.op(Opcode::Pop);
+                break;
+            case 14:  // a block's end, a declaration
+                if (chance(50)) {
+                    const int n = chance(70) ? 0 : pick(-1, 3);
+                    with16(c, Opcode::Drop, n);
+                    if (n > 0) depth_ = std::max(depth_ - n, 4);
+                } else {
+                    c.push(constant());
+                    ++locals_;
+                    ++depth_;
+                }
+                break;
+            case 15: {  // a jump to any label so far or to come: into sequences and operands
+                if (labels_.empty()) break;
+                const int l =
+                    labels_[static_cast<size_t>(pick(0, static_cast<int>(labels_.size()) - 1))];
+                if (chance(50)) {
+                    value(c);
+                    c.jump(pick(0, 3) ? Opcode::Jz : Opcode::Jnz, l);
+                } else {
+                    c.jump(Opcode::Jmp, l);
+                }
+                break;
+            }
+            case 16:  // a stray byte, any at all, now and then
+                if (chance(25)) c.byte(static_cast<uint8_t>(pick(0, 255)));
+                break;
+            case 17:  // return with a value, or exit
+                if (chance(70)) {
+                    value(c);
+                    with16(c, Opcode::Store, 0);
+                    c.op(Opcode::Ret);
+                } else {
+                    c.op(Opcode::Exit);
+                }
+                break;
+            case 18:  // x = y (LOAD STORE POP), x = k
+                if (chance(50)) {
+                    with16(c, Opcode::Load, slot());
+                } else {
+                    c.push(constant());
+                }
+                maybeMark(c);
+                with16(c, Opcode::Store, slot());
+                maybeMark(c);
+                c.op(Opcode::Pop);
+                break;
+            case 19:  // a value kept on the stack, later stored or dropped
+                value(c);
+                if (chance(50)) {
+                    c.op(binary());
+                } else {
+                    ++depth_;
+                }
+                break;
+            case 22:  // x = a word just above the top: what the last sequences left there
+            case 23:
+                with16(c, Opcode::Load, depth_ + pick(0, 3) - (chance(10) ? 1 : 0));
+                with16(c, Opcode::Store,
+                       4 + pick(0, params_ + locals_ > 0 ? params_ + locals_ - 1 : 0));
+                c.op(Opcode::Pop);
+                break;
+            case 20:  // m = local
+                with16(c, Opcode::Load, slot());
+                maybeMark(c);
+                with16(c, Opcode::AddrM, member());
+                maybeMark(c);
+                c.op(Opcode::StoreI);
+                maybeMark(c);
+                c.op(Opcode::Pop);
+                break;
+            default:  // a comparison left for a later jump
+                value(c);
+                value(c);
+                c.op(compare());
+                maybeMark(c);
+                if (!labels_.empty() && chance(50)) {
+                    c.jump(Opcode::Jz, labels_[static_cast<size_t>(
+                                           pick(0, static_cast<int>(labels_.size()) - 1))]);
+                } else {
+                    c.op(Opcode::Pop);
+                }
+                break;
+        }
+    }
+
+    Code body(int funcs) {
+        Code c;
+        labels_.clear();
+        locals_ = pick(0, 3);
+        for (int i = 0; i < locals_; ++i) c.push(chance(50) ? 0 : constant());
+        depth_ = 4 + params_ + locals_;
+        const int loop = c.newLabel();
+        c.bind(loop);
+        labels_.push_back(loop);
+        for (int s = pick(2, 9); s > 0; --s) statement(c, funcs, 0);
+        // most bodies run forever with a wait inside, as bullets do
+        if (chance(60)) {
+            c.push(pick(0, 2) * kOne).op(Opcode::Wait).jump(Opcode::Jmp, loop);
+        }
+        c.ret();
+        return c;
+    }
+
+    std::mt19937 rng_;
+    std::vector<int> labels_;
+    int params_ = 0;
+    int locals_ = 0;
+    int depth_ = 0;  // the frame's words as the generator counts them (jumps may disagree)
+};
+
+struct ThreadState {
+    int32_t pc, sp, fp, wait;
+    std::array<int32_t, Rindel::kStackWords> stack;
+    bool operator==(const ThreadState&) const = default;
+};
+
+std::vector<ThreadState> threads(const Machine& m) {
+    std::vector<ThreadState> out;
+    m.forEachRunning([&](const Rindel::ScriptThread& t) {
+        ThreadState s{t.pc(), t.sp(), t.fp(), t.waitCount(), {}};
+        for (int i = 0; i < Rindel::kStackWords; ++i)
+            s.stack[static_cast<size_t>(i)] = t.word(i).raw;
+        out.push_back(s);
+    });
+    return out;
+}
+
+std::vector<int32_t> members(const World& w) {
+    std::vector<int32_t> out;
+    for (const auto& h : w.hosts) {
+        Rindel::IController* c = h->controller();
+        if (c == nullptr) continue;
+        for (int i = 0; i < Rindel::kMemberWords; ++i) out.push_back(c->varSlot(i)->raw);
+    }
+    return out;
+}
+
+// Runs the image on both forms; returns a failure message, or "" when they agreed throughout.
+std::string compareRuns(const std::vector<uint8_t>& image, int64_t perStep, int64_t perUpdate,
+                        int frames, uint64_t* instructionsOut) {
+    World fused(image, true, perStep, perUpdate);
+    World plain(image, false, perStep, perUpdate);
+    if (fused.loaded != plain.loaded) return "load differs";
+    if (!fused.loaded) return "";
+    for (World* w : {&fused, &plain}) {
+        for (int t = 1; t < 4; ++t) {
+            const std::array<Fixed, 2> args{Fixed::fromRaw(5 * kOne), Fixed::fromRaw(-3)};
+            w->machine.startByIndex(w->take(), t, args.data(), 2);
+        }
+    }
+    for (int frame = 0; frame < frames; ++frame) {
+        fused.machine.update();
+        plain.machine.update();
+        const std::string at = " after update " + std::to_string(frame);
+        if (fused.events != plain.events || fused.hash != plain.hash) return "host calls" + at;
+        if (fused.machine.faultCount() != plain.machine.faultCount() ||
+            fused.machine.lastFault() != plain.machine.lastFault()) {
+            return "faults" + at + ": " + std::to_string(fused.machine.faultCount()) + ", " +
+                   Rindel::scriptFaultText(fused.machine.lastFault()) + " fused; " +
+                   std::to_string(plain.machine.faultCount()) + ", " +
+                   Rindel::scriptFaultText(plain.machine.lastFault()) + " plain";
+        }
+        if (fused.machine.refusedCount() != plain.machine.refusedCount()) return "refusals" + at;
+        if (threads(fused.machine) != threads(plain.machine)) return "thread states" + at;
+        if (members(fused) != members(plain)) return "member words" + at;
+        // some objects go between updates, the same ones in both worlds
+        for (size_t i = 0; i < fused.hosts.size(); ++i) {
+            if ((frame * 7 + static_cast<int>(i) * 13) % 97 == 0) {
+                fused.hosts[i]->gone = plain.hosts[i]->gone = true;
+            }
+        }
+    }
+    if (instructionsOut != nullptr) *instructionsOut += fused.events;
+    return "";
+}
+
+}  // namespace
+
+TEST(FusedEquivalence, GeneratedProgramsRunAlikeWithAndWithoutSuperinstructions) {
+    struct Budget {
+        int64_t perStep, perUpdate;
+    };
+    // tiny budgets end runs inside fused sequences; the large one lets loops finish
+    const Budget budgets[] = {{1, 1},   {2, 5},    {3, 40},    {7, 7},       {13, 1000},
+                              {31, 31}, {57, 400}, {100, 250}, {5000, 20000}};
+    uint64_t events = 0;
+    for (uint32_t seed = 1; seed <= 1000; ++seed) {
+        ProgramGenerator gen(seed);
+        const auto image = gen.image();
+        for (const Budget& b : budgets) {
+            const std::string failure = compareRuns(image, b.perStep, b.perUpdate, 30, &events);
+            ASSERT_EQ(failure, "")
+                << "seed " << seed << ", budgets " << b.perStep << "/" << b.perUpdate;
+        }
+    }
+    // the programs did reach their hosts, so the comparison had something to compare
+    EXPECT_GT(events, 100000u);
+}
+
+TEST(FusedEquivalence, TheFusedFormIsInUseAndTheSwitchTurnsItOff) {
+    // x = x + i * 3 in a counted loop: superinstructions in one form, none in the other
+    ImageBuilder b;
+    Code c;
+    c.push(0).push(0);
+    const int top = c.newLabel();
+    const int end = c.newLabel();
+    c.bind(top).load(5).pushNum(10).op(Opcode::Lt).jump(Opcode::Jz, end);
+    c.load(4).load(5).pushNum(3).op(Opcode::Mul).op(Opcode::Add).store(4).op(Opcode::Pop);
+    c.load(5).with16(Opcode::IncL, 5).op(Opcode::Pop).jump(Opcode::Jmp, top);
+    c.bind(end).push(0).load(1).load(4).callNative(15, 2).op(Opcode::Pop).ret();
+    b.type("T", b.func(0, c));
+    const auto image = b.build();
+    for (bool fused : {true, false}) {
+        Machine m(4, 4);
+        m.setFused(fused);
+        ASSERT_TRUE(m.load(image.data(), image.size()));
+        int superinstructions = 0;
+        for (int i = 0; i < m.decoded().length(); ++i) {
+            const Rindel::DecodedOp& d = m.decoded().ops()[i];
+            if (d.run != d.handler) ++superinstructions;
+        }
+        if (fused) {
+            EXPECT_GT(superinstructions, 3);
+            // the loop's test, its body and its back edge with the test, at their offsets in c
+            const Rindel::DecodedOp* f =
+                m.decoded().ops() + (m.funcEntry(1).codeOffset - m.decoded().codeStart());
+            EXPECT_EQ(f[10].run, Rindel::kFused_LKCJ_Lt);
+            EXPECT_EQ(f[22].run, Rindel::kFused_LLKAASP_Mul_Add);
+            EXPECT_EQ(f[22].count, 5);  // the largest frame word of the three
+            EXPECT_EQ(f[39].run, Rindel::kFused_LoopLK_Lt);
+            EXPECT_EQ(f[39].imm, f[39].rem - 4 - f[10].rem);
+        } else {
+            EXPECT_EQ(superinstructions, 0);
+        }
+        TestHost::Log log;
+        TestHost host{"h", &log};
+        ASSERT_TRUE(m.startByName(&host, "T"));
+        m.update();
+        EXPECT_EQ(m.faultCount(), 0u);
+        // 3 * (0 + 1 + ... + 9) = 135
+        EXPECT_NE(std::find(log.begin(), log.end(), "h.n15(" + std::to_string(135 * kOne) + ")"),
+                  log.end());
+    }
+}
