@@ -13,7 +13,7 @@
 namespace story_test {
 
 const std::vector<StageId>& builtStages() {
-    static const std::vector<StageId> stages = {{0, 1}};
+    static const std::vector<StageId> stages = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
     return stages;
 }
 
