@@ -13,7 +13,8 @@
 namespace story_test {
 
 const std::vector<StageId>& builtStages() {
-    static const std::vector<StageId> stages = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
+    static const std::vector<StageId> stages = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5},
+                                                {5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}};
     return stages;
 }
 

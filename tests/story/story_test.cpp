@@ -52,79 +52,62 @@ TEST_F(StoryStages, EveryDialogueEndsWithNextModeSetAndClearsTheScreen) {
     }
 }
 
-// The entries the dialogues lead to, in the order the stage flow starts them, against what the
-// image holds: nothing missing, nothing never started.
-TEST_F(StoryStages, ImagesHoldEveryEntryTheDialoguesLeadToAndNoOther) {
-    for (StageId s : builtStages()) {
-        for (int d = 0; d < 4; ++d) {
-            SCOPED_TRACE(imageName(s, d));
-            std::vector<uint8_t> image;
-            ASSERT_TRUE(pack().read(imageName(s, d), image));
-            ASSERT_LE(image.size(), 262144u);
-            std::set<std::string> phases;
-            for (const std::string& e : imageEntries(image))
-                if (e.rfind("Phase", 0) == 0) phases.insert(e);
-            ASSERT_FALSE(phases.empty());
-            // A short run: the dialogues and the first start of each entry are what matter.
-            const StageRun run = runStage(pack(), s, d, true, kStageFrames, 1);
-            std::string seen;
-            for (const std::string& e : run.started) seen.append(e).append(" ");
-            ASSERT_TRUE(run.cleared) << run.frames << " frames, " << run.dialogues.size()
-                                     << " dialogues, started " << seen;
-            const std::set<std::string> started(run.started.begin(), run.started.end());
-            EXPECT_EQ(started, phases);
-            int boss = 0;
-            for (const std::string& e : run.started) boss += e.size() > 7;
-            EXPECT_GE(boss, 3) << "a boss with sub-phases";
-        }
-    }
-}
-
-// One run per difficulty, twice: cleared, in time, the same hashes; the table goes to the log.
-class StageAtDifficulty : public testing::TestWithParam<int> {
+// Each stage at each difficulty, played twice with side 0 unhittable: it reaches its clear in
+// time the same way both times, it starts every entry of its image that its dialogues lead to
+// and no entry is left unused, and the opponent's bullets per second rise with the difficulty.
+class Stage : public testing::TestWithParam<size_t> {
 protected:
     void SetUp() override {
         if (Pack::get() == nullptr) GTEST_SKIP() << "the pack is not built";
     }
 };
 
-TEST_P(StageAtDifficulty, ReachesItsClearInTimeTheSameWayTwice) {
-    const int d = GetParam();
-    for (StageId s : builtStages()) {
+TEST_P(Stage, ClearsAtEveryDifficultyTheSameWayTwiceAndHarderEachStep) {
+    const StageId s = builtStages()[GetParam()];
+    double bps[4] = {};
+    for (int d = 0; d < 4; ++d) {
         SCOPED_TRACE(imageName(s, d));
+        std::vector<uint8_t> image;
+        ASSERT_TRUE(pack().read(imageName(s, d), image));
+        ASSERT_LE(image.size(), 262144u);
+        std::set<std::string> phases;
+        for (const std::string& e : imageEntries(image))
+            if (e.rfind("Phase", 0) == 0) phases.insert(e);
+        ASSERT_FALSE(phases.empty());
+
         const StageRun a = runStage(pack(), s, d, true, kStageFrames, 7);
-        ASSERT_TRUE(a.cleared) << "stalled " << a.stalled << " after " << a.frames << " frames";
+        std::string seen;
+        for (const std::string& e : a.started) seen.append(e).append(" ");
+        ASSERT_TRUE(a.cleared) << a.frames << " frames, " << a.dialogues.size()
+                               << " dialogues, started " << seen;
         EXPECT_LT(a.frames, kStageFrames);
+        EXPECT_EQ(std::set<std::string>(a.started.begin(), a.started.end()), phases);
+        int boss = 0;
+        for (const std::string& e : a.started) boss += e.size() > 7;
+        EXPECT_GE(boss, 3) << "a boss with sub-phases";
+
         const StageRun b = runStage(pack(), s, d, true, kStageFrames, 7);
         ASSERT_EQ(a.hashes.size(), b.hashes.size());
         const auto diverge = std::mismatch(a.hashes.begin(), a.hashes.end(), b.hashes.begin());
         EXPECT_TRUE(diverge.first == a.hashes.end())
             << "first divergent frame " << (diverge.first - a.hashes.begin());
-        std::printf("%s: cleared in %d frames, %.1f opponent bullets/s, %d hits kept harmless\n",
-                    imageName(s, d).c_str(), a.frames, a.bulletsPerSecond(), a.hitsTaken);
+        bps[d] = a.bulletsPerSecond();
+        std::printf("%s: cleared in %d frames (%d in fights), %.1f opponent bullets/s\n",
+                    imageName(s, d).c_str(), a.frames, a.fightFrames, bps[d]);
     }
-}
-
-INSTANTIATE_TEST_SUITE_P(Story, StageAtDifficulty, testing::Range(0, 4),
-                         [](const testing::TestParamInfo<int>& i) {
-                             return std::string(1, kDifficulty[i.param]);
-                         });
-
-// The opponent's bullets per second rise from Easy to Hard, and Extra is the highest.
-TEST_F(StoryStages, DifficultyRisesInBulletsPerSecond) {
     std::printf("stage    Easy  Normal   Hard  Extra   (opponent bullets per second)\n");
-    for (StageId s : builtStages()) {
-        double bps[4];
-        for (int d = 0; d < 4; ++d)
-            bps[d] = runStage(pack(), s, d, true, kStageFrames, 7).bulletsPerSecond();
-        std::printf("st%d%d   %6.1f %7.1f %6.1f %6.1f\n", s.protagonist, s.stage, bps[0], bps[1],
-                    bps[2], bps[3]);
-        SCOPED_TRACE(dialogueName(s, 0));
-        EXPECT_LT(bps[0], bps[1]);
-        EXPECT_LT(bps[1], bps[2]);
-        EXPECT_LT(bps[2], bps[3]);
-    }
+    std::printf("st%d%d   %6.1f %7.1f %6.1f %6.1f\n", s.protagonist, s.stage, bps[0], bps[1],
+                bps[2], bps[3]);
+    EXPECT_LT(bps[0], bps[1]);
+    EXPECT_LT(bps[1], bps[2]);
+    EXPECT_LT(bps[2], bps[3]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Story, Stage, testing::Range<size_t>(0, builtStages().size()),
+                         [](const testing::TestParamInfo<size_t>& i) {
+                             const StageId s = builtStages()[i.param];
+                             return dialogueName(s, 0).substr(0, 4);
+                         });
 
 }  // namespace
 }  // namespace story_test
