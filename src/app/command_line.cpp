@@ -48,6 +48,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         } else if (numberOption(arg, "--frames=", number) ||
                    numberOption(arg, "--exit-after-frames=", number)) {
             cl.closeAt = number;
+        } else if (numberOption(arg, "--replay=", number)) {
+            if (number >= 1 && number <= 50) {
+                cl.replay = static_cast<int>(number);
+            } else {
+                cl.ignored.emplace_back(arg);
+            }
         } else if (numberOption(arg, "--screenshot-at-frame=", number)) {
             cl.shots.push_back({number, ""});
         } else if (std::strncmp(arg, "--shot=", 7) == 0) {

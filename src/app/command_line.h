@@ -14,6 +14,8 @@
 //   --state-hash               prints the per-frame state digest to stdout
 //   --verify-replay=FILE       compares each frame's digest with FILE (as --state-hash printed
 //                              it) and stops at the first difference, exit status 1
+//   --replay=N                 plays replay N (1..50, "replay/NN.rpy") from its first stage
+//                              once the opening is up; the game's input is the file's
 #pragma once
 
 #include <string>
@@ -36,6 +38,7 @@ struct CommandLine {
     InputKind input = InputKind::sdl;
     bool printHashes = false;
     std::string verifyReplay;
+    int replay = 0;  // 1..50; 0 none
     // Options not understood or malformed, as given; the run goes on without them.
     std::vector<std::string> ignored;
 };

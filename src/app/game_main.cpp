@@ -23,6 +23,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/sdl_window.h"
 #include "qiv/archive.h"
+#include "scenes/scene_engine.h"
 
 namespace {
 
@@ -129,6 +130,22 @@ void closeWindow(MainWindow* window) {
     SDL_PushEvent(&e);
 }
 
+// As the title's replay list does: the slot's header is the game to play, a story from its
+// first stage; an empty slot plays nothing.
+bool startReplay(Velko& velko, int slot) {
+    const PlayRecord& header = velko.replayHeaders[static_cast<size_t>(slot)];
+    if (header.stage == 0) {
+        return false;
+    }
+    velko.replaySlot = slot;
+    velko.currentRecord = header;
+    if (header.mode == 0) {
+        velko.currentRecord.stage = 1;
+    }
+    velko.changeScene(static_cast<int>(SceneId::Game), false);
+    return true;
+}
+
 }  // namespace
 
 int runGame(int argc, char** argv) {
@@ -166,9 +183,10 @@ int runGame(int argc, char** argv) {
     } else {
         inputBackend = makeSdlInputBackend();
     }
-    SceneFactory scenes;
     QivEngine engine;  // the engine layer, owned here and reached only through the application
     QivLibrary qiv(engine);
+    QivSceneEngine sceneEngine(engine);  // and through the scenes that play its layouts
+    SceneFactory scenes(&qiv, &sceneEngine);
     Velko velko(*inputBackend, qiv, scenes, qiv.files());
     VirtualFrameClock virtualClock;
     if (cl.headless) {
@@ -181,9 +199,14 @@ int runGame(int argc, char** argv) {
     }
     long mismatchAt = -1;
     size_t compared = 0;
-    if (!cl.shots.empty() || closeAt >= 0 || cl.printHashes || !expected.empty()) {
+    bool replayMissing = false;
+    if (!cl.shots.empty() || closeAt >= 0 || cl.printHashes || !expected.empty() || cl.replay > 0) {
         // Pass N runs update N + 1; before it is drawn, the back buffer holds update N's picture.
         velko.setFrameHook([&](long pass) {
+            if (pass == 0 && cl.replay > 0 && !startReplay(velko, cl.replay - 1)) {
+                replayMissing = true;
+                closeWindow(velko.window());
+            }
             for (const Screenshot& shot : cl.shots) {
                 if (pass == shot.frame) {
                     if (shot.path.empty()) {
@@ -227,6 +250,10 @@ int runGame(int argc, char** argv) {
         status = runEntry(velko, velko.config, options, platform);
     }
     std::fflush(stdout);
+    if (replayMissing) {
+        std::fprintf(stderr, "velko: replay %02d is empty or damaged\n", cl.replay);
+        return 2;
+    }
     if (!expected.empty()) {
         if (mismatchAt >= 0) {
             return 1;

@@ -3,6 +3,8 @@
 // object the composition root owns.
 #pragma once
 
+#include <cstdint>
+
 #include "qiv/engine.h"
 #include "qiv/qiv.h"
 
@@ -32,6 +34,16 @@ public:
     virtual void stop(int handle) = 0;
     virtual void setPan(int handle, int pan) = 0;
     virtual void setVolume(int handle, int volume) = 0;
+    // What the game scene's dialogues and portraits read and move.
+    virtual void draw() = 0;
+    virtual int getInt(int handle) = 0;
+    virtual void setStr(int handle, const char* text) = 0;
+    virtual bool getVisible(int handle) = 0;
+    virtual void setPos(int handle, int x, int y) = 0;
+    virtual int getPosX(int handle) = 0;
+    virtual int getPosY(int handle) = 0;
+    virtual uint32_t getColor(int handle) = 0;
+    virtual bool isWritingText(int handle) = 0;
 };
 
 class QivLibrary final : public QivApi {
@@ -63,6 +75,15 @@ public:
     void stop(int handle) override { engine_.stop(handle); }
     void setPan(int handle, int pan) override { engine_.setPan(handle, pan); }
     void setVolume(int handle, int volume) override { engine_.setVolume(handle, volume); }
+    void draw() override { engine_.draw(); }
+    int getInt(int handle) override { return engine_.getInt(handle); }
+    void setStr(int handle, const char* text) override { engine_.setStr(handle, text); }
+    bool getVisible(int handle) override { return engine_.getVisible(handle); }
+    void setPos(int handle, int x, int y) override { engine_.setPos(handle, x, y); }
+    int getPosX(int handle) override { return engine_.getPosX(handle); }
+    int getPosY(int handle) override { return engine_.getPosY(handle); }
+    uint32_t getColor(int handle) override { return engine_.getColor(handle); }
+    bool isWritingText(int handle) override { return engine_.isWritingText(handle); }
     // The engine's archive, for the loaders of scenes, fields and backgrounds.
     IFileSource& files() { return engine_.files(); }
 

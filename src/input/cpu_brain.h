@@ -1,11 +1,12 @@
-// The computer opponent as its player input sees it: one button byte per frame.
+// The computer opponent as its player input sees it: one button byte per frame. The brain
+// itself (CpuBrain, with its steering modules) lives with the play field it looks at.
 #pragma once
 
 #include <cstdint>
 
-class CpuBrain {
+class ICpuBrain {
 public:
-    virtual ~CpuBrain() = default;
+    virtual ~ICpuBrain() = default;
 
     // Looks at the field; runs once a frame before inputBits.
     virtual void evaluate() = 0;

@@ -97,7 +97,7 @@ bool PlayerInput::update() {
     }
 }
 
-void PlayerInput::setCpu(CpuBrain* brain) {
+void PlayerInput::setCpu(ICpuBrain* brain) {
     if (brain == cpu.get()) return;
     cpu.reset();
     cpu.reset(brain);

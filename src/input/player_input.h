@@ -50,7 +50,7 @@ public:
     bool playbackFinished() const { return mode == kReplayed && readPos >= record.size(); }
 
     // Takes ownership; the previous brain is deleted.
-    void setCpu(CpuBrain* brain);
+    void setCpu(ICpuBrain* brain);
     void setCpuActive(bool on);
     // on: live input with the states put aside; off: back to the mode and states put aside.
     void suspend(bool on);
@@ -86,6 +86,6 @@ private:
     uint32_t readPos = 0;
     int savedMode = kLive;
     SavedStates savedStates;
-    std::unique_ptr<CpuBrain> cpu;
+    std::unique_ptr<ICpuBrain> cpu;
     uint8_t pauseKey = 0;
 };

@@ -12,6 +12,13 @@ void Entry::tick() {
         alpha = fadeTo +
                 static_cast<int>(static_cast<int64_t>(fadeFrom - fadeTo) * fadeLeft / fadeTotal);
     }
+    if (moveLeft > 0) {
+        --moveLeft;
+        x = moveToX +
+            static_cast<int>(static_cast<int64_t>(moveFromX - moveToX) * moveLeft / moveTotal);
+        y = moveToY +
+            static_cast<int>(static_cast<int64_t>(moveFromY - moveToY) * moveLeft / moveTotal);
+    }
     if (isWriting()) {
         if (++counter >= speed) {
             counter = 0;
@@ -36,6 +43,25 @@ void Entry::startFade(int target, int frames) {
     fadeTo = target;
     fadeLeft = frames;
     fadeTotal = frames;
+}
+
+void Entry::startMove(int toX, int toY, int frames) {
+    if (frames <= 0) {
+        setPos(toX, toY);
+        return;
+    }
+    moveFromX = x;
+    moveFromY = y;
+    moveToX = toX;
+    moveToY = toY;
+    moveLeft = frames;
+    moveTotal = frames;
+}
+
+void Entry::setPos(int px, int py) {
+    x = px;
+    y = py;
+    moveLeft = 0;
 }
 
 void Entry::clearText() {

@@ -31,6 +31,7 @@ struct Entry {
     int alpha = 255;
     uint32_t rgb = 0xFFFFFF;
     int fadeFrom = 0, fadeTo = 0, fadeLeft = 0, fadeTotal = 0;
+    int moveFromX = 0, moveFromY = 0, moveToX = 0, moveToY = 0, moveLeft = 0, moveTotal = 0;
 
     // Image: the file and the source rectangle's corner (its size is w x h).
     std::string file;
@@ -58,6 +59,9 @@ struct Entry {
     void tick();
     void setAlpha(int a);
     void startFade(int target, int frames);
+    // Linear, one step a tick, landing on the target on the last frame.
+    void startMove(int toX, int toY, int frames);
+    void setPos(int px, int py);
     void clearText();
     void appendText(std::string_view utf8);
     void finishTyping();

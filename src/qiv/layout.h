@@ -14,6 +14,7 @@ enum class StepOp : uint8_t {
     Alpha,      // target alpha = a
     Fade,       // target alpha towards a over b frames
     Pos,        // target position (a, b)
+    Move,       // target position towards (a, b) over c frames
     Color,      // target colour a (0xRRGGBB)
     Clear,      // target text emptied
     Text,       // target text replaced by text, then typed out (blocks while typing)
@@ -32,6 +33,7 @@ struct Step {
     int target = 0;
     int a = 0;
     int b = 0;
+    int c = 0;
     bool hasText = false;  // Set: text rather than number
     std::string text;      // may hold ${name} references to variables
     int line = 0;

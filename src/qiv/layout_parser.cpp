@@ -284,6 +284,7 @@ struct StepSpec {
     bool instant;
 };
 
+// clang-format off
 constexpr StepSpec kSteps[] = {
     {"set", StepOp::Set, "vx", true},
     {"show", StepOp::Show, "o", true},
@@ -291,6 +292,7 @@ constexpr StepSpec kSteps[] = {
     {"alpha", StepOp::Alpha, "on", true},
     {"fade", StepOp::Fade, "onn", true},
     {"pos", StepOp::Pos, "onn", true},
+    {"move", StepOp::Move, "onnn", true},
     {"color", StepOp::Color, "oc", true},
     {"clear", StepOp::Clear, "t", true},
     {"text", StepOp::Text, "ts", true},
@@ -303,6 +305,7 @@ constexpr StepSpec kSteps[] = {
     {"hold", StepOp::Hold, "", false},
     {"end", StepOp::End, "", false},
 };
+// clang-format on
 
 bool readStep(const std::vector<Token>& tk, size_t from, size_t to, const EntryTable& table,
               bool inRule, Step& step, std::string& why) {
@@ -350,7 +353,8 @@ bool readStep(const std::vector<Token>& tk, size_t from, size_t to, const EntryT
                 why = p == 'n' ? "expected a number" : "colour is six hex digits RRGGBB";
                 return false;
             }
-            (numbers++ == 0 ? step.a : step.b) = n;
+            (numbers == 0 ? step.a : numbers == 1 ? step.b : step.c) = n;
+            ++numbers;
         } else if (p == 's') {
             if (!t.quoted) {
                 why = "expected a quoted text";
@@ -370,6 +374,10 @@ bool readStep(const std::vector<Token>& tk, size_t from, size_t to, const EntryT
     }
     if (step.op == StepOp::Wait && step.a < 0) {
         why = "negative wait";
+        return false;
+    }
+    if (step.op == StepOp::Move && step.c < 0) {
+        why = "negative frames";
         return false;
     }
     if (step.hasText &&

@@ -43,10 +43,10 @@ void LayoutPlayer::runStep(const Step& s, EntryTable& table, MusicPort& music) {
             if (e) e->startFade(s.a, s.b);
             break;
         case StepOp::Pos:
-            if (e) {
-                e->x = s.a;
-                e->y = s.b;
-            }
+            if (e) e->setPos(s.a, s.b);
+            break;
+        case StepOp::Move:
+            if (e) e->startMove(s.a, s.b, s.c);
             break;
         case StepOp::Color:
             if (e) {
@@ -126,6 +126,14 @@ bool LayoutPlayer::update(const int32_t* input, EntryTable& table, MusicPort& mu
                 if (cur.op == StepOp::Text || cur.op == StepOp::Add) {
                     if (Entry* e = table.get(cur.target)) e->finishTyping();
                 }
+                // The music the skipped stretch would have started still plays: a skip held
+                // from the first frame must not leave the rest of the layout silent.
+                const Step* tune = nullptr;
+                for (size_t m = entered ? pc + 1 : pc; m < k; ++m) {
+                    const StepOp op = layout.steps[m].op;
+                    if (op == StepOp::Music || op == StepOp::StopMusic) tune = &layout.steps[m];
+                }
+                if (tune) runStep(*tune, table, music);
                 pc = k + 1;
                 waitLeft = -1;
                 entered = false;

@@ -332,10 +332,7 @@ void QivEngine::setAlpha(int handle, int alpha) {
 
 void QivEngine::setPos(int handle, int x, int y) {
     std::lock_guard lock(engineMutex);
-    if (Entry* e = objectOf(handle)) {
-        e->x = x;
-        e->y = y;
-    }
+    if (Entry* e = objectOf(handle)) e->setPos(x, y);
 }
 
 int QivEngine::getPosX(int handle) {

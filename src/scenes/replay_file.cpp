@@ -44,8 +44,10 @@ void readReplayHeaders(const std::string& folder, ReplayHeaders* headers) {
 bool saveReplay(const std::string& folder, const std::string& tempPath, int slot,
                 const PlayRecord& record, ReplayHeaders* headers) {
     if (slot < 0 || slot >= kReplaySlots) return false;
+    // a running record shorter than its offsets was never started properly
+    const long tempSize = fileSize(tempPath.c_str());
     MyFile in;
-    if (!in.open(tempPath.c_str(), "rb")) return false;
+    if (tempSize < kRecordOffsets || !in.open(tempPath.c_str(), "rb")) return false;
 
     const std::string dir = folder.empty() ? std::string("replay") : folder + "/replay";
     mkdir(dir.c_str(), 0755);  // an existing folder is fine
@@ -53,23 +55,32 @@ bool saveReplay(const std::string& folder, const std::string& tempPath, int slot
     AtomicFile out(replayPath(folder, slot));
     if (!out.open()) return false;
     MyFile& f = out.file();
-    f.write("RPF1", 4);
+    bool ok = f.write("RPF1", 4) == 4;
     f.setKey(kReplayKey);
-    f.writeShort(0);
-    uint8_t head[PlayRecord::kSize];
-    record.encode(head);
-    f.write(head, PlayRecord::kSize);
+    uint8_t head[2 + PlayRecord::kSize] = {};  // the checksum slot, then the header
+    record.encode(head + 2);
+    ok = ok && f.write(head, sizeof head) == static_cast<int>(sizeof head);
     // wraps rather than overflows on a damaged temp.dat; playback refuses such an offset
+    uint8_t offsets[kRecordOffsets];
     for (int s = 0; s < 8; ++s) {
-        f.writeInt(static_cast<int>(static_cast<uint32_t>(in.readInt()) + uint32_t{kReplayHead}));
+        const uint32_t v = static_cast<uint32_t>(in.readInt()) + uint32_t{kReplayHead};
+        for (int b = 0; b < 4; ++b) offsets[4 * s + b] = static_cast<uint8_t>(v >> (8 * b));
     }
+    ok = ok && f.write(offsets, kRecordOffsets) == kRecordOffsets;
     uint8_t piece[256];
-    for (int n; (n = in.read(piece, sizeof piece)) > 0;) {
-        if (f.write(piece, n) != n) return false;
-    }
-    f.seek(4, SEEK_SET);
+    for (int n; ok && (n = in.read(piece, sizeof piece)) > 0;) ok = f.write(piece, n) == n;
+    if (!ok || !f.seek(4, SEEK_SET)) return false;
     f.writeChecksum();
-    if (!out.commit([](MyFile& back) { return verifyHead(back); })) return false;
+    // every byte of temp.dat behind the head, checked as it reads back
+    const long size = kReplayHead + tempSize;
+    if (!out.commit([size](MyFile& back) {
+            if (!back.seek(0, SEEK_END) || back.tell() != size || !back.seek(0, SEEK_SET)) {
+                return false;
+            }
+            return verifyHead(back);
+        })) {
+        return false;
+    }
     (*headers)[static_cast<size_t>(slot)] = record;
     return true;
 }

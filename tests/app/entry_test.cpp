@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "app_fakes.h"
+#include "core/my_file.h"
 #include "platform/render/png_codec.h"
+#include "scenes/replay_file.h"
 #include "support/child_process.h"
 
 namespace {
@@ -21,8 +23,10 @@ std::string slurp(const fs::path& path) {
 }
 
 // Runs the game in the current folder with the given video driver; stderr goes to a file.
-int runGame(const std::vector<std::string>& args, const char* videoDriver) {
+int runGame(const std::vector<std::string>& args, const char* videoDriver,
+            const std::string& stdoutPath = "") {
     testsupport::ChildRun run;
+    run.stdoutPath = stdoutPath;
     // no real display: a message box must not wait for a person
     run.env = testsupport::environmentWithout({"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
     run.env.push_back(std::string("SDL_VIDEODRIVER=") + videoDriver);
@@ -66,6 +70,60 @@ TEST(GameBinary, HeadlessRunLogsStartUpTakesAScreenshotAndEndsCleanly) {
               RenderResult::ok);
     EXPECT_EQ(img.width, 640);
     EXPECT_EQ(img.height, 480);
+}
+
+// A story replay of 900 frames in slot 1 of the current folder: SHOT mostly held, moving up
+// and down.
+void writeReplay() {
+    MyFile f;
+    ASSERT_TRUE(startRunningRecord(&f, "temp.dat"));
+    beginStageBlock(&f, 1);
+    const int n = 900;
+    f.writeInt(n);
+    for (int i = 0; i < n; ++i) f.writeByte(i % 50 < 44 ? 0x10 | ((i / 60) % 2 != 0 ? 1 : 2) : 0);
+    f.close();
+    PlayRecord r;
+    r.difficulty = 1;
+    r.stage = 1;
+    r.lives[0] = 3;
+    for (auto& row : r.mates) std::fill(std::begin(row), std::end(row), -1);
+    ReplayHeaders headers{};
+    ASSERT_TRUE(saveReplay(".", "temp.dat", 0, r, &headers));
+}
+
+// The game scene played from a replay file without a window: each frame's digest as printed,
+// and a second run verified against it.
+TEST(GameBinary, ReplayFilePlaysHeadlessAndVerifiesFrameForFrame) {
+    ASSERT_TRUE(fs::exists(kBinary));
+    if (!fs::exists(std::string(VELKO_BUILD_DIR) + "/data/stg00.dat")) {
+        GTEST_SKIP() << "the game starts only with its data pack (VELKO_BUILD_DATA)";
+    }
+    TempFolder folder;
+    writeReplay();
+    ASSERT_EQ(runGame({"--headless", "--replay=1", "--state-hash", "--frames=400"}, "offscreen",
+                      "hashes.txt"),
+              0)
+        << slurp("stderr.txt");
+    const std::string hashes = slurp("hashes.txt");
+    EXPECT_EQ(std::count(hashes.begin(), hashes.end(), '\n'), 401);
+    // the game scene runs: its digests change from frame to frame once the wipe is over
+    std::ifstream in("hashes.txt");
+    std::string line, last;
+    int changes = 0;
+    while (std::getline(in, line)) {
+        const std::string h = line.substr(line.rfind(' ') + 1);
+        changes += h != last;
+        last = h;
+    }
+    EXPECT_GT(changes, 200);
+
+    ASSERT_EQ(runGame({"--headless", "--replay=1", "--verify-replay=hashes.txt"}, "offscreen"), 0)
+        << slurp("stderr.txt");
+    EXPECT_NE(slurp("stderr.txt").find("401 frames match hashes.txt"), std::string::npos);
+
+    // an empty slot plays nothing
+    EXPECT_EQ(runGame({"--headless", "--replay=2", "--frames=50"}, "offscreen"), 2);
+    EXPECT_NE(slurp("stderr.txt").find("replay 02 is empty or damaged"), std::string::npos);
 }
 
 TEST(GameBinary, WindowThatCannotBeMadeGivesTheErrorAndMinusOne) {

@@ -137,6 +137,17 @@ public:
         log.add("load " + names[handle] + " " + name);
     }
     void play(int handle) override { log.add("play " + names[handle]); }
+    void draw() override {}
+    int getInt(int handle) override { return ints[handle]; }
+    void setStr(int, const char*) override {}
+    bool getVisible(int) override { return false; }
+    void setPos(int handle, int x, int y) override { positions[handle] = {x, y}; }
+    int getPosX(int handle) override { return positions[handle].first; }
+    int getPosY(int handle) override { return positions[handle].second; }
+    uint32_t getColor(int) override { return 0xFFFFFFFFu; }
+    bool isWritingText(int) override { return false; }
+    std::map<int, int> ints;
+    std::map<int, std::pair<int, int>> positions;
     void stop(int handle) override { log.add("stop " + names[handle]); }
     void setPan(int handle, int pan) override { note("pan", handle, pan); }
     void setVolume(int handle, int volume) override {

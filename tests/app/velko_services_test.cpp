@@ -5,7 +5,10 @@
 #include <string>
 
 #include "scenes/save_file.h"
+#include "scenes/scene_ending.h"
 #include "scenes/scene_opening.h"
+#include "support/fake_scene_engine.h"
+#include "support/fake_scene_host.h"
 #include "velko_fakes.h"
 
 namespace {
@@ -225,6 +228,11 @@ TEST(VelkoSceneFactory, BuildsTheOpeningAndRefusesEveryOtherIdByName) {
     VelkoRig rig;
     SceneFactory factory;
     EXPECT_NE(dynamic_cast<SceneOpening*>(factory.create(0, rig.app).get()), nullptr);
+    testsupport::FakeSceneHost host;
+    testsupport::FakeSceneEngine engine;
+    SceneFactory withEngine(nullptr, &engine);
+    EXPECT_NE(dynamic_cast<SceneEnding*>(withEngine.create(4, host).get()), nullptr);
+    EXPECT_EQ(engine.layouts, (std::vector<std::string>{"ed0"}));
     struct Case {
         int id;
         const char* message;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/datapack_support.h"
@@ -98,6 +100,78 @@ TEST_F(PackedLayouts, HintBackingsFadeOnceAndSitUnderTheirLines) {
         EXPECT_TRUE(wx >= bx && wx + w.w <= bx + b.w) << "the text inside its backing";
         EXPECT_TRUE(wy >= by && wy + w.h <= by + b.h);
     }
+}
+
+// Every name the game looks up once at start-up: a missing one would leave its feature dark.
+TEST_F(PackedLayouts, NamesTheGameLooksUpAreDeclared) {
+    const char* names[] = {"NextMode", "Face1",    "Face2",    "bgmVolume", "BGM",
+                           "Chara1",   "Chara2",   "Main1",    "Main2",     "txtMain1",
+                           "txtMain2", "Hint1",    "Hint2",    "HintBack1", "HintBack2",
+                           "txtHint1", "txtHint2", "layMenu0", "layMenu1",  "layMenu2",
+                           "layMenu3", "layMenu4"};
+    for (const char* n : names) EXPECT_NE(table.find(n), 0) << n;
+    // the places the game puts the dialogue objects back to
+    const std::pair<const char*, std::pair<int, int>> places[] = {{"Chara1", {160, 240}},
+                                                                  {"Chara2", {480, 240}},
+                                                                  {"Main1", {320, 70}},
+                                                                  {"Main2", {320, 410}}};
+    for (const auto& [n, xy] : places) {
+        const qiv::Entry* e = table.get(table.find(n));
+        ASSERT_NE(e, nullptr) << n;
+        EXPECT_EQ(e->x, xy.first) << n;
+        EXPECT_EQ(e->y, xy.second) << n;
+    }
+}
+
+// A dialogue runs until it ends and is then no longer updated: after its skip mark (what runs
+// even when the talk is skipped) it sets NextMode and hides what it showed, before its end.
+TEST_F(PackedLayouts, EveryDialogueSetsNextModeAndHidesItsBoxesBeforeItEnds) {
+    const int nextMode = table.find("NextMode");
+    const int boxes[] = {table.find("Chara1"), table.find("Chara2"), table.find("Main1"),
+                         table.find("Main2")};
+    const int texts[] = {table.find("txtMain1"), table.find("txtMain2")};
+    int dialogues = 0;
+    for (const auto& f : layoutSources()) {
+        const std::string name = f.stem().string();
+        const bool story = name.size() == 7 && name.rfind("st", 0) == 0 && name[4] == '_';
+        const bool versus = name.rfind("vs", 0) == 0;
+        if (!story && !versus) continue;
+        SCOPED_TRACE(name);
+        ++dialogues;
+        qiv::Layout layout;
+        std::string error;
+        ASSERT_TRUE(qiv::parseLayout(text(packFile(f.filename().string())), table, layout, error))
+            << error;
+        size_t from = 0;
+        for (size_t i = 0; i < layout.steps.size(); ++i) {
+            if (layout.steps[i].op == qiv::StepOp::Skip) from = i + 1;
+            ASSERT_NE(layout.steps[i].op, qiv::StepOp::Hold) << "a dialogue must end";
+        }
+        std::set<int> shown, typed;
+        for (const qiv::Step& st : layout.steps) {
+            if (st.op == qiv::StepOp::Show) shown.insert(st.target);
+            if (st.op == qiv::StepOp::Text || st.op == qiv::StepOp::Add) typed.insert(st.target);
+        }
+        int mode = -1;
+        for (size_t i = from; i < layout.steps.size(); ++i) {
+            const qiv::Step& st = layout.steps[i];
+            if (st.op == qiv::StepOp::End) break;
+            if (st.op == qiv::StepOp::Set && st.target == nextMode) mode = st.a;
+            if (st.op == qiv::StepOp::Hide) shown.erase(st.target);
+            if (st.op == qiv::StepOp::Clear) typed.erase(st.target);
+        }
+        EXPECT_NE(mode, -1) << "NextMode is not set after the skip mark";
+        if (name == "vsIn") {
+            EXPECT_NE(mode, 1) << "the match would end before its round";
+        } else if (versus) {
+            EXPECT_EQ(mode, 1) << "one round per match";
+        } else {
+            EXPECT_TRUE(mode >= 0 && mode <= 2);
+        }
+        for (int b : boxes) EXPECT_EQ(shown.count(b), 0u) << "still shown: " << b;
+        for (int t : texts) EXPECT_EQ(typed.count(t), 0u) << "still typed: " << t;
+    }
+    EXPECT_GE(dialogues, 7);  // vsIn and vs00 .. vs05 at least
 }
 
 }  // namespace

@@ -87,9 +87,30 @@ TEST_F(FieldsimTool, DumpsObjectsAndSoundsAsJsonLines) {
     }
 }
 
+TEST_F(FieldsimTool, BrainsPlayAVersusWhoseRecordReplaysToTheSameHashes) {
+    write("vs.rds",
+          "bullet Dot<1> { func Action(a) { shoot(a, 2, this); } }\n"
+          "bullet VS_Stage { func Action() { var i; moveTo(0, 480, 60); while (1) {\n"
+          "  for (i = 0; i < 3; i++) { new Dot(angleToTarget() + i * 10 - 10); } wait 20; } } }\n");
+    const std::string sides = "--mode versus --side0 vs.rds --side1 vs.rds --frames 400";
+    ASSERT_EQ(run(sides + " --brains --record rec.bin", "a.txt"), 0) << read("err.txt");
+    const std::string rec = read("rec.bin");
+    ASSERT_EQ(rec.size(), 800u);
+    // Both brains pressed: SHOT on frame 1 and a direction on every frame of either side.
+    EXPECT_EQ(rec[0] & 16, 16);
+    EXPECT_EQ(rec[1] & 16, 16);
+    for (char c : rec) EXPECT_NE(c & 0x0F, 0);
+    EXPECT_NE(rec.find(static_cast<char>(2 + 16)), std::string::npos);  // it dodged down
+    ASSERT_EQ(run(sides + " --input rec.bin", "b.txt"), 0);
+    EXPECT_EQ(read("a.txt"), read("b.txt"));
+    // Without the brains the players stand still: another game.
+    ASSERT_EQ(run(sides, "c.txt"), 0);
+    EXPECT_NE(read("a.txt"), read("c.txt"));
+}
+
 TEST_F(FieldsimTool, RefusesWhatItCannotDo) {
-    EXPECT_EQ(run("--brains"), 2);
-    EXPECT_NE(read("err.txt").find("not available yet"), std::string::npos);
+    EXPECT_EQ(run("--brains --input input.bin"), 2);
+    EXPECT_NE(read("err.txt").find("choose one"), std::string::npos);
     EXPECT_EQ(run("--mode arcade"), 2);
     EXPECT_EQ(run("--frames"), 2);
     write("bad.rds", "bullet X { func Action() { nope(); } }");

@@ -147,7 +147,7 @@ TEST_F(PlayerInputTest, KeyDownReadsTheRawRowOfTheDevice) {
     EXPECT_TRUE(input.pauseKeyDown());
 }
 
-class FakeBrain final : public CpuBrain {
+class FakeBrain final : public ICpuBrain {
 public:
     FakeBrain(std::vector<std::string>* calls, bool* deleted) : log(calls), gone(deleted) {}
     ~FakeBrain() override { *gone = true; }

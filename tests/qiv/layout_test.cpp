@@ -128,6 +128,25 @@ TEST_F(Dialogue, RulesReactToVariablesAndTheLayoutHolds) {
     EXPECT_FALSE(qivIsWritingText(row));
 }
 
+// Scrolling credits: an object glides to its place over frames while the layout goes on.
+TEST_F(Dialogue, MoveGlidesOverItsFrames) {
+    const int main = qivGetVar("Main1");
+    qivChange("glide");
+    std::vector<int> ys;
+    for (int f = 0; f < 5; ++f) {
+        qivUpdate(nullptr);
+        ys.push_back(qivGetPosY(main));
+    }
+    EXPECT_EQ(ys, (std::vector<int>{75, 50, 25, 0, 0}));
+    EXPECT_EQ(qivGetPosX(main), 40);
+    // the game placing the object stops a glide under way
+    qivChange("glide");
+    qivUpdate(nullptr);
+    qivSetPos(main, 1, 2);
+    qivUpdate(nullptr);
+    EXPECT_EQ(qivGetPosY(main), 2);
+}
+
 // Editors on some systems put a byte-order mark in front of a UTF-8 file.
 TEST(LayoutParser, AByteOrderMarkIsNoPartOfTheFirstLine) {
     const std::string bom = "\xEF\xBB\xBF";

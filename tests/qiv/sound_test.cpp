@@ -17,6 +17,9 @@ protected:
         zip.add("song.lay", std::string("music \"tune.wav\"\nwait 2\nstopmusic\nhold\n"));
         zip.add("broken.ogg", std::string("OggS but nothing a decoder can read"));
         zip.add("brokensong.lay", std::string("music \"broken.ogg\"\nhold\n"));
+        zip.add("theme.lay", std::string("music \"tune.wav\"\nwait 30\nskip\nwait 5\nhold\n"));
+        zip.add("quiet.lay",
+                std::string("music \"tune.wav\"\nwait 30\nstopmusic\nwait 30\nskip\nhold\n"));
         ASSERT_TRUE(start(zip));
         ASSERT_TRUE(qivAudioOpen()) << "the dummy audio driver should open";
     }
@@ -157,3 +160,18 @@ TEST_F(Sounds, SoundCallsOnOtherHandlesDoNothing) {
 }
 
 }  // namespace
+
+// An ending that plays its theme first and lets the story be skipped: a skip held from the first
+// frame jumps over the music step, and the theme still plays through the credits.
+TEST_F(Sounds, MusicSkippedOverStillPlays) {
+    const int bgm = qivGetVar("BGM");
+    QivInput skip;
+    skip.words[2] = 1;
+    qivChange("theme");
+    ASSERT_TRUE(qivUpdate(&skip));
+    EXPECT_TRUE(qivSoundInfo(bgm).playing);
+    // the last music step of the stretch decides: there the stretch ends silent
+    qivChange("quiet");
+    ASSERT_TRUE(qivUpdate(&skip));
+    EXPECT_FALSE(qivSoundInfo(bgm).playing);
+}

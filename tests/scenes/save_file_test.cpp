@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -221,6 +222,13 @@ TEST_F(SaveFileTest, FailedWriteKeepsTheOldFile) {
     const auto before = bytes(path);
     const std::string blocked = testing::TempDir() + "no_such_dir/Velko.dat";
     EXPECT_FALSE(writeSaveFile(blocked, defaultSaveData()));
+    EXPECT_EQ(bytes(path), before);
+    EXPECT_LT(fileSize((path + ".tmp").c_str()), 0);
+    // the disk fills up half way through the new file
+    {
+        testsupport::FileSizeLimit limit(4096);
+        EXPECT_FALSE(writeSaveFile(path, defaultSaveData()));
+    }
     EXPECT_EQ(bytes(path), before);
     EXPECT_LT(fileSize((path + ".tmp").c_str()), 0);
 }

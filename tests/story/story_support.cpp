@@ -102,7 +102,7 @@ public:
     }
     int nextMode() const { return next != 0 ? table.get(next)->value : -100; }
     bool leftShown() const {
-        for (const char* n : {"Chara1", "Chara2"}) {
+        for (const char* n : {"Chara1", "Chara2", "Main1", "Main2"}) {
             const int h = table.find(n);
             if (h != 0 && table.effectiveVisible(h)) return true;
         }

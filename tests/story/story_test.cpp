@@ -92,8 +92,10 @@ TEST_P(Stage, ClearsAtEveryDifficultyTheSameWayTwiceAndHarderEachStep) {
         EXPECT_TRUE(diverge.first == a.hashes.end())
             << "first divergent frame " << (diverge.first - a.hashes.begin());
         bps[d] = a.bulletsPerSecond();
-        std::printf("%s: cleared in %d frames (%d in fights), %.1f opponent bullets/s\n",
-                    imageName(s, d).c_str(), a.frames, a.fightFrames, bps[d]);
+        std::printf(
+            "%s: cleared in %d frames (%d in fights), %.1f opponent bullets/s, %d hits "
+            "taken and put back\n",
+            imageName(s, d).c_str(), a.frames, a.fightFrames, bps[d], a.hitsTaken);
     }
     std::printf("stage    Easy  Normal   Hard  Extra   (opponent bullets per second)\n");
     std::printf("st%d%d   %6.1f %7.1f %6.1f %6.1f\n", s.protagonist, s.stage, bps[0], bps[1],

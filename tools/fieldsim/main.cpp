@@ -11,6 +11,7 @@
 
 #include "field/object_type.h"
 #include "field/sim/field_sim.h"
+#include "field/sim/sim_inputs.h"
 #include "script/compiler/parser.h"
 #include "script/script_image.h"
 
@@ -37,7 +38,10 @@ the frame's sound events). Equal hashes mean equal games.
   --input FILE      input record: two bytes a frame (side 0, then side 1); bit 0 up, 1 down,
                     2 left, 3 right, 4 shot, 5 bomb, 6 mate, 7 slow; frames past its end have
                     no buttons down
-  --brains          computer brains instead of an input record (not available yet)
+  --brains          computer brains steer the players instead of an input record: side 0's,
+                    and in versus side 1's too (each side's input in its computer mode)
+  --record FILE     writes the bytes the players were given, in the format of --input, so that
+                    a run with --brains can be replayed
   --frames N        frames to run; default 600
   --dump            JSON lines instead: per frame {"frame","hash"}, then every object
                     {"frame","side","list","row","x","y","angle","speed"} (raw 22.10 values;
@@ -45,9 +49,8 @@ the frame's sound events). Equal hashes mean equal games.
                     {"frame","sound","pan"}
   --help            this text
 
-The player stands in for the game's player: it moves, fires straight shot pairs while SHOT is
-held, and has lives; charge shots, companions, effects, the magic circle and the status panels
-are not simulated yet.
+Each side's player is the game's (movement, shots, charge shot, companions, hits and lives)
+with its status panel, magic circle and effects.
 )";
 
 bool readFile(const std::string& path, std::vector<uint8_t>& out) {
@@ -100,7 +103,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string sidePath[2], rowsPath, inputPath;
+    std::string sidePath[2], rowsPath, inputPath, recordPath;
     fieldsim::SimSetup setup;
     int frames = 600;
     bool dump = false;
@@ -125,6 +128,8 @@ int main(int argc, char** argv) {
             rowsPath = argv[++i];
         } else if (a == "--input") {
             inputPath = argv[++i];
+        } else if (a == "--record") {
+            recordPath = argv[++i];
         } else if (a == "--phase") {
             setup.phases.emplace_back(argv[++i]);
         } else if (a == "--mode") {
@@ -151,9 +156,8 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (brains) {
-        std::fputs("fieldsim: computer brains are not available yet; give --input instead\n",
-                   stderr);
+    if (brains && !inputPath.empty()) {
+        std::fputs("fieldsim: --brains and --input both give the input; choose one\n", stderr);
         return 2;
     }
 
@@ -199,6 +203,14 @@ int main(int argc, char** argv) {
     }
     fieldsim::FieldSim sim(setup, std::move(files));
     sim.start();
+    // In story side 1 is the scripted opponent, which no input steers.
+    fieldsim::SimInputs inputs;
+    if (brains) {
+        inputs.useBrain(0, sim.field(0));
+        if (setup.mode == 1) inputs.useBrain(1, sim.field(1));
+    }
+    std::vector<uint8_t> given;
+    if (!recordPath.empty()) given.reserve(static_cast<size_t>(frames) * 2);
     for (const std::string& line : sim.log().lines) std::fprintf(stderr, "%s\n", line.c_str());
 
     std::string out;
@@ -207,7 +219,11 @@ int main(int argc, char** argv) {
         const size_t at = static_cast<size_t>(f) * 2;
         const uint8_t in0 = at < input.size() ? input[at] : 0;
         const uint8_t in1 = at + 1 < input.size() ? input[at + 1] : 0;
-        sim.step(in0, in1);
+        inputs.step(sim, in0, in1);
+        if (!recordPath.empty()) {
+            given.push_back(inputs.lastByte(0));
+            given.push_back(inputs.lastByte(1));
+        }
         char line[64];
         if (dump) {
             std::snprintf(line, sizeof line, "{\"frame\":%d,\"hash\":\"%016llx\"}\n", sim.frame(),
@@ -225,5 +241,14 @@ int main(int argc, char** argv) {
         }
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
+    if (!recordPath.empty()) {
+        std::ofstream rec(recordPath, std::ios::binary);
+        rec.write(reinterpret_cast<const char*>(given.data()),
+                  static_cast<std::streamsize>(given.size()));
+        if (!rec) {
+            std::fprintf(stderr, "%sの書き込みに失敗しました\n", recordPath.c_str());
+            return 1;
+        }
+    }
     return 0;
 }

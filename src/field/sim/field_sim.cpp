@@ -25,7 +25,7 @@ constexpr int kLifeBonus[4] = {3, 2, 1, 0};
 }  // namespace
 
 // Hands the player input the byte the simulator was given for this frame.
-class FedBrain final : public CpuBrain {
+class FedBrain final : public ICpuBrain {
 public:
     void evaluate() override {}
     uint8_t inputBits() override { return bits; }
