@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "field/bullet.h"
+#include "field/cpu_brain.h"
 #include "field/sim/field_sim.h"
 #include "qiv/layout_parser.h"
 #include "qiv/layout_player.h"
@@ -138,8 +139,7 @@ DialogueRun playDialogue(const Pack& pack, const std::string& name, int maxFrame
     return run;
 }
 
-StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, int maxFrames,
-                  uint32_t seed) {
+StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, int maxFrames) {
     StageRun run;
     fieldsim::SimSetup setup;
     setup.mode = 0;
@@ -201,8 +201,7 @@ StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, 
     std::vector<const Bullet*> before, now;
     before.reserve(2400);
     now.reserve(2400);
-    uint32_t rng = seed;
-    uint8_t walk = 0;
+    CpuBrain brain(&sim.field(0));
     stepPhase();
     while (!run.cleared && !run.stalled && run.frames < maxFrames) {
         bool fighting = true;
@@ -216,19 +215,10 @@ StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, 
         } else if (opponent.isPlayerDown()) {
             stepPhase();
         }
-        if (run.frames % 20 == 0) {
-            rng = rng * 1103515245u + 12345u;
-            const uint8_t dirs[] = {0,
-                                    fieldsim::kUp,
-                                    fieldsim::kDown,
-                                    fieldsim::kLeft,
-                                    fieldsim::kRight,
-                                    fieldsim::kUp | fieldsim::kLeft,
-                                    fieldsim::kDown | fieldsim::kRight,
-                                    fieldsim::kSlow};
-            walk = dirs[(rng >> 16) % 8];
-        }
-        sim.step(fighting ? static_cast<uint8_t>(walk | fieldsim::kShot) : uint8_t{0}, 0);
+        // The brain steers side 0; in a dialogue the game holds its fire, here it rests.
+        brain.evaluate();
+        const uint8_t bits = brain.inputBits();
+        sim.step(fighting ? bits : uint8_t{0}, 0);
         ++run.frames;
         run.hashes.push_back(sim.hash());
         if (hero.lives() < heldLives) ++run.hitsTaken;

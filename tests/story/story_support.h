@@ -70,8 +70,7 @@ struct StageRun {
     }
 };
 // Runs a whole stage: dialogues, phases and boss sub-phases until NextMode 2 or maxFrames.
-// Side 0 moves by a seeded walk with the shot held; unhittable keeps its lives whole.
-StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, int maxFrames,
-                  uint32_t seed);
+// Side 0 is played by the computer brain; unhittable puts its lives back after each hit.
+StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, int maxFrames);
 
 }  // namespace story_test

@@ -75,7 +75,7 @@ TEST_P(Stage, ClearsAtEveryDifficultyTheSameWayTwiceAndHarderEachStep) {
             if (e.rfind("Phase", 0) == 0) phases.insert(e);
         ASSERT_FALSE(phases.empty());
 
-        const StageRun a = runStage(pack(), s, d, true, kStageFrames, 7);
+        const StageRun a = runStage(pack(), s, d, true, kStageFrames);
         std::string seen;
         for (const std::string& e : a.started) seen.append(e).append(" ");
         ASSERT_TRUE(a.cleared) << a.frames << " frames, " << a.dialogues.size()
@@ -86,7 +86,7 @@ TEST_P(Stage, ClearsAtEveryDifficultyTheSameWayTwiceAndHarderEachStep) {
         for (const std::string& e : a.started) boss += e.size() > 7;
         EXPECT_GE(boss, 3) << "a boss with sub-phases";
 
-        const StageRun b = runStage(pack(), s, d, true, kStageFrames, 7);
+        const StageRun b = runStage(pack(), s, d, true, kStageFrames);
         ASSERT_EQ(a.hashes.size(), b.hashes.size());
         const auto diverge = std::mismatch(a.hashes.begin(), a.hashes.end(), b.hashes.begin());
         EXPECT_TRUE(diverge.first == a.hashes.end())
