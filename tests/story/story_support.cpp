@@ -139,7 +139,8 @@ DialogueRun playDialogue(const Pack& pack, const std::string& name, int maxFrame
     return run;
 }
 
-StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, int maxFrames) {
+StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, int maxFrames,
+                  const StageWatch& watch) {
     StageRun run;
     fieldsim::SimSetup setup;
     setup.mode = 0;
@@ -234,6 +235,7 @@ StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, 
                 if (!std::binary_search(before.begin(), before.end(), b)) ++run.opponentShots;
         }
         before.swap(now);
+        if (watch && !watch(sim, run)) break;
     }
     return run;
 }

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "field/object_type.h"
+#include "field/sim/field_sim.h"
 #include "qiv/archive.h"
 #include "qiv/entry_table.h"
 #include "qiv/layout.h"
@@ -71,6 +73,9 @@ struct StageRun {
 };
 // Runs a whole stage: dialogues, phases and boss sub-phases until NextMode 2 or maxFrames.
 // Side 0 is played by the computer brain; unhittable puts its lives back after each hit.
-StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, int maxFrames);
+// watch, when given, sees the simulator after every frame and stops the run by returning false.
+using StageWatch = std::function<bool(fieldsim::FieldSim&, const StageRun&)>;
+StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, int maxFrames,
+                  const StageWatch& watch = {});
 
 }  // namespace story_test
