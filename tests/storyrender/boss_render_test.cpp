@@ -1,6 +1,6 @@
-// A frame of each stage's boss drawn through the GL device with the packed sprite sheet: the
-// pictures are left under build/test_artefacts/story/ and show the boss and her bullets in the
-// opponent's half.
+// Frames of the story drawn through the GL device: each stage's boss with the packed sprite
+// sheet, and a dialogue with the packed font. The pictures are left under
+// build/test_artefacts/story/.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "platform/render/gl33/gl_device.h"
 #include "platform/render/png_codec.h"
 #include "platform/window/system_alloc_scope.h"
+#include "qiv/qiv.h"
 #include "story/story_support.h"
 
 namespace {
@@ -60,13 +61,13 @@ protected:
     }
     void TearDown() override {
         SystemAllocScope scope;
+        qivUninit();
         sprites.reset();
         device.reset();
         if (window != nullptr) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    Image shoot(fieldsim::FieldSim& sim, const std::string& name) {
-        EXPECT_EQ(device->beginScene(), RenderResult::ok);
+    void fillBlack() {
         QuadVertex q[4];
         const float xs[4] = {0, 0, 640, 640}, ys[4] = {0, 480, 0, 480};
         for (int i = 0; i < 4; ++i) {
@@ -79,13 +80,20 @@ protected:
         device->setRenderState(RenderState::alphaBlendEnable, 0);
         device->drawPrimitiveUp(PrimitiveType::triangleStrip, 2, q, sizeof(QuadVertex));
         device->setRenderState(RenderState::alphaBlendEnable, 1);
-        device->setTexture(sprites.get());
-        sim.fieldBatch().draw(*device);
-        device->endScene();
+    }
+    Image readBack(const std::string& name) {
         Image img;
         EXPECT_EQ(device->readBackBuffer(img), RenderResult::ok);
         EXPECT_EQ(writePngRgb(artefactDir() + "/" + name, img), RenderResult::ok);
         return img;
+    }
+    Image shoot(fieldsim::FieldSim& sim, const std::string& name) {
+        EXPECT_EQ(device->beginScene(), RenderResult::ok);
+        fillBlack();
+        device->setTexture(sprites.get());
+        sim.fieldBatch().draw(*device);
+        device->endScene();
+        return readBack(name);
     }
 
     SDL_Window* window = nullptr;
@@ -115,6 +123,26 @@ TEST_F(BossRenderTest, EachStageBossIsDrawnWithHerBullets) {
         EXPECT_GT(litPixels(img, 320, 0, 640, 480), 1500);
         EXPECT_GT(litPixels(img, 0, 0, 640, 480), 3000);
     }
+}
+
+// The boss talk of Ageha's first stage, a second in: Ruri's line typed into her text frame at
+// the foot of the screen, nothing in Ageha's at the top yet.
+TEST_F(BossRenderTest, ADialogueTypesItsLineIntoTheSpeakersFrame) {
+    SystemAllocScope scope;
+    ASSERT_TRUE(qivInit(nullptr, device.get(), 0,
+                        std::string(VELKO_BUILD_DIR).append("/data/stg00.dat").c_str()));
+    qivChange("st01_01");
+    QivInput idle;
+    for (int f = 0; f < 60; ++f) ASSERT_TRUE(qivUpdate(&idle));
+    ASSERT_EQ(device->beginScene(), RenderResult::ok);
+    fillBlack();
+    qivDraw();
+    device->endScene();
+    const Image img = readBack("st01_01_dialogue.png");
+    ASSERT_EQ(img.width, 640);
+    EXPECT_GT(litPixels(img, 20, 376, 620, 444), 800) << "Ruri's line in the lower frame";
+    EXPECT_LT(litPixels(img, 20, 36, 620, 104), litPixels(img, 20, 376, 620, 444))
+        << "Ageha has not spoken yet";
 }
 
 }  // namespace
