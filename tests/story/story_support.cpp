@@ -224,6 +224,11 @@ StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, 
         run.hashes.push_back(sim.hash());
         if (hero.lives() < heldLives) ++run.hitsTaken;
         if (unhittable && hero.lives() < lives) hero.setLife(lives);
+        if (hero.lives() == 0) {
+            // The game offers a continue here: seven lives and two companions.
+            ++run.continues;
+            hero.giveStartMates();
+        }
         heldLives = hero.lives();
         now.clear();
         for (const Bullet* b = opponent.list(0).front(); b != nullptr; b = b->listNext)

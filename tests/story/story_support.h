@@ -64,6 +64,7 @@ struct StageRun {
     int fightFrames = 0;               // frames in phases, dialogues left out
     int opponentShots = 0;             // bullets the opponent's field put out in them
     int hitsTaken = 0;                 // hits side 0 took (kept harmless when unhittable)
+    int continues = 0;                 // times its lives ran out (without the switch)
     std::vector<std::string> started;  // the entries that started
     std::vector<std::string> dialogues;
     std::vector<uint64_t> hashes;

@@ -105,6 +105,24 @@ TEST_P(Stage, ClearsAtEveryDifficultyTheSameWayTwiceAndHarderEachStep) {
     EXPECT_LT(bps[2], bps[3]);
 }
 
+// Not in CI (scripts/story-hits.sh runs it): the hits the computer brain takes without the
+// switch, per stage and difficulty, and the continues it needs.
+TEST_P(Stage, DISABLED_HitsTheBrainTakes) {
+    const StageId s = builtStages()[GetParam()];
+    int hits[4], continues[4];
+    for (int d = 0; d < 4; ++d) {
+        const StageRun run = runStage(pack(), s, d, false, kStageFrames);
+        EXPECT_TRUE(run.cleared) << imageName(s, d);
+        hits[d] = run.hitsTaken;
+        continues[d] = run.continues;
+    }
+    std::printf(
+        "hits st%d%d   %3d (%d) %3d (%d) %3d (%d) %3d (%d)   Easy Normal Hard Extra "
+        "(continues)\n",
+        s.protagonist, s.stage, hits[0], continues[0], hits[1], continues[1], hits[2], continues[2],
+        hits[3], continues[3]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Story, Stage, testing::Range<size_t>(0, builtStages().size()),
                          [](const testing::TestParamInfo<size_t>& i) {
                              const StageId s = builtStages()[i.param];
