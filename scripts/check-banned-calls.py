@@ -14,22 +14,30 @@ import house_check
 LAYERS = ("core", "script", "field")
 # A call, not a member (field.rand(), Field::rand()); "Fixed rand(Fixed n)" declares one of
 # our own and is let through below.
+# The C library's generator named with std:: or :: is banned also where it is only passed on
+# (std::generate(b, e, std::rand)). high_resolution_clock is system_clock in libstdc++.
 BANNED = [
-    (re.compile(r"(?<![\w.>:])(?:std::)?rand\s*\("), "rand()"),
-    (re.compile(r"(?<![\w.>:])(?:std::)?srand\s*\("), "srand()"),
+    (re.compile(r"(?<![\w.>:])(?:(?:std)?::rand\b|rand\s*\()"), "rand()"),
+    (re.compile(r"(?<![\w.>:])(?:(?:std)?::srand\b|srand\s*\()"), "srand()"),
     (re.compile(r"(?<![\w.>])(?:std::)?time\s*\("), "time()"),
-    (re.compile(r"\bsystem_clock\b"), "std::chrono::system_clock"),
+    (re.compile(r"\b(?:system_clock|high_resolution_clock)\b"), "std::chrono::system_clock"),
     (re.compile(r"\brandom_device\b"), "std::random_device"),
 ]
 
 
-KEYWORDS = {"return", "case", "else", "do", "throw", "co_return", "co_yield", "sizeof"}
+KEYWORDS = {"return", "case", "else", "do", "throw", "co_return", "co_yield", "sizeof", "new",
+            "delete", "co_await"}
+# Type words, qualifiers and declarators, and nothing else, since the last brace, semicolon,
+# parenthesis or comma: "static int64_t ", "Fixed* ", "class F { Fixed ".
+DECLARATION = re.compile(r"\s*(?:[A-Za-z_][\w:<>]*[\s*&]+)+")
 
 
 def declares(before):
-    """Whether the name that follows is being declared: a type name stands right before it."""
-    m = re.search(r"([A-Za-z_]\w*)[\s*&]+$", before)
-    return m is not None and m.group(1) not in KEYWORDS and not before.rstrip().endswith("::")
+    """Whether the name that follows is being declared: only a type stands before it."""
+    segment = re.split(r"[{};(,]", before)[-1]
+    if not DECLARATION.fullmatch(segment) or segment.rstrip().endswith("::"):
+        return False
+    return not any(word in KEYWORDS for word in re.findall(r"[A-Za-z_]\w*", segment))
 
 
 def code_only(text):

@@ -8,6 +8,8 @@ the folders listed in PRIVATE_HEADERS below, and never in an app header.
 
 usage: scripts/check-layers.py [--root DIR]   (DIR holds src/; default: the repository)
 """
+import os
+import pathlib
 import re
 import sys
 
@@ -38,6 +40,29 @@ def read_order(cmake_file):
     raise SystemExit(f"{cmake_file}: no 'Dependencies point one way:' line")
 
 
+OUTSIDE = object()
+
+
+def project_layer(src, path, layer, quote, name, ranks):
+    """The layer an include of ours lands in, OUTSIDE for one leaving src/, None for others.
+
+    The compiler looks for a quoted name beside the including file first, and for either form
+    under src/ (the include root): "../field/x.h" and <field/x.h> are field's headers as much
+    as "field/x.h" is.
+    """
+    parts = name.split("/")
+    if quote == '"' and (".." in parts or (path.parent / name).is_file()):
+        resolved = pathlib.Path(os.path.normpath(path.parent / name))
+        try:
+            inside = resolved.relative_to(src).parts
+        except ValueError:
+            return OUTSIDE
+        return inside[0] if len(inside) > 1 and inside[0] in ranks else layer
+    if len(parts) > 1 and parts[0] in ranks:
+        return parts[0]
+    return layer if quote == '"' else None
+
+
 def check(root):
     src = root / "src"
     ranks = read_order(src / "CMakeLists.txt")
@@ -52,12 +77,15 @@ def check(root):
             if not m:
                 continue
             quote, name = m.groups()
-            if quote == '"':
-                target = name.split("/")[0] if "/" in name else layer
-                if target == layer or target not in ranks:
-                    continue
-                if ranks[target] <= ranks[layer]:
+            target = project_layer(src, path, layer, quote, name, ranks)
+            if target is OUTSIDE:
+                faults.append(f"{rel}:{n}: {name} reaches outside src/")
+                continue
+            if target is not None:
+                if target != layer and ranks[target] <= ranks[layer]:
                     faults.append(f"{rel}:{n}: {layer} may not include {name} ({target} is not below it)")
+                continue
+            if quote == '"':
                 continue
             for prefix, allowed in PRIVATE_HEADERS.items():
                 if not name.startswith(prefix):

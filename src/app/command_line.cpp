@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -30,7 +31,54 @@ bool textOption(const char* arg, const char* name, std::string& out) {
     return true;
 }
 
+struct KeyName {
+    const char* name;
+    int code;
+};
+
+// The default keys of both players (config.ini's defaults), by name.
+constexpr KeyName kKeyNames[] = {{"up", 200},    {"down", 208}, {"left", 203},
+                                 {"right", 205}, {"z", 44},     {"x", 45},
+                                 {"c", 46},      {"shift", 42}, {"esc", 1}};
+
+int keyCode(const std::string& name) {
+    for (const KeyName& k : kKeyNames) {
+        if (name == k.name) return k.code;
+    }
+    long code = 0;
+    if (wholeNumber(name.c_str(), name.c_str() + name.size(), code) && code >= 1 && code <= 255) {
+        return static_cast<int>(code);
+    }
+    return 0;
+}
+
+// "N:KEY+KEY"
+bool parsePress(const char* text, KeyPress& out) {
+    const char* colon = std::strchr(text, ':');
+    if (colon == nullptr || colon[1] == '\0' || !wholeNumber(text, colon, out.frame)) {
+        return false;
+    }
+    std::string keys = colon + 1;
+    size_t start = 0;
+    for (;;) {
+        const size_t plus = keys.find('+', start);
+        const int code = keyCode(keys.substr(start, plus - start));
+        if (code == 0) return false;
+        out.codes.push_back(code);
+        if (plus == std::string::npos) return true;
+        start = plus + 1;
+    }
+}
+
 }  // namespace
+
+std::vector<int> keysDownAt(const std::vector<KeyPress>& presses, long frame) {
+    std::vector<int> codes;
+    for (const KeyPress& p : presses) {
+        if (p.frame == frame) codes.insert(codes.end(), p.codes.begin(), p.codes.end());
+    }
+    return codes;
+}
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine cl;
@@ -78,6 +126,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         } else if (textOption(arg, "--input=", text) && (text == "sdl" || text == "scripted")) {
             cl.input = text == "sdl" ? InputKind::sdl : InputKind::scripted;
         } else if (textOption(arg, "--verify-replay=", cl.verifyReplay)) {
+        } else if (textOption(arg, "--press=", text)) {
+            KeyPress press;
+            if (parsePress(text.c_str(), press)) {
+                cl.presses.push_back(std::move(press));
+            } else {
+                cl.ignored.emplace_back(arg);
+            }
         } else {
             cl.ignored.emplace_back(arg);
         }

@@ -9,8 +9,11 @@
 //   --headless                 no window, no sound card, a virtual clock; implies
 //                              --skip-launcher and the null render device
 //   --render=gl|null|recording the render device (recording keeps the draw calls in memory)
-//   --input=sdl|scripted       the input backend (scripted: no key ever pressed); headless
+//   --input=sdl|scripted       the input backend (scripted: only the --press keys); headless
 //                              runs take the scripted one
+//   --press=N:KEY[+KEY...]     with scripted input, holds the keys down during update N only
+//                              (repeatable); KEY is up, down, left, right, z, x, c, shift, esc
+//                              or a keyboard scan code 1..255
 //   --state-hash               prints the per-frame state digest to stdout
 //   --verify-replay=FILE       compares each frame's digest with FILE (as --state-hash printed
 //                              it) and stops at the first difference, exit status 1
@@ -29,6 +32,11 @@ struct Screenshot {
     std::string path;  // empty: as F12 names it
 };
 
+struct KeyPress {
+    long frame = 0;
+    std::vector<int> codes;  // keyboard scan codes
+};
+
 struct CommandLine {
     bool skipLauncher = false;
     long closeAt = -1;
@@ -39,8 +47,12 @@ struct CommandLine {
     bool printHashes = false;
     std::string verifyReplay;
     int replay = 0;  // 1..50; 0 none
+    std::vector<KeyPress> presses;
     // Options not understood or malformed, as given; the run goes on without them.
     std::vector<std::string> ignored;
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The scan codes held down during update frame, in the order given.
+std::vector<int> keysDownAt(const std::vector<KeyPress>& presses, long frame);

@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -103,7 +105,8 @@ bool readHashes(const std::string& path, std::vector<uint64_t>& out) {
         }
         out.push_back(hash);
     }
-    return true;
+    // an empty list would verify nothing and pass
+    return !out.empty();
 }
 
 void pressScreenshotKey(MainWindow* window) {
@@ -153,12 +156,16 @@ int runGame(int argc, char** argv) {
     for (const std::string& arg : cl.ignored) {
         std::fprintf(stderr, "velko: ignoring the option %s\n", arg.c_str());
     }
-    if (!cl.headless && !displayAvailable()) {
-        // SDL would fall back to an invisible window and the launcher would wait for ever
-        std::fprintf(stderr,
-                     "velko: no display to show a window on (neither DISPLAY nor WAYLAND_DISPLAY "
-                     "is set); --headless runs the game without one\n");
-        return 0;
+    if (!cl.headless) {
+        setWindowClass(kGameTitle);
+        if (!displayAvailable()) {
+            // SDL would fall back to an invisible window and the launcher would wait for ever
+            std::fprintf(stderr,
+                         "velko: no display to show a window on (none is named, or the one "
+                         "named does not answer); --headless runs the game without one\n");
+            // a replay check that never ran has not passed
+            return cl.verifyReplay.empty() ? 0 : 2;
+        }
     }
     std::vector<uint64_t> expected;
     if (!cl.verifyReplay.empty() && !readHashes(cl.verifyReplay, expected)) {
@@ -168,8 +175,6 @@ int runGame(int argc, char** argv) {
     }
     if (cl.headless) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);  // the engine's sound goes to no card
-    } else {
-        setWindowClass(kGameTitle);
     }
 
     EntryOptions options;
@@ -178,8 +183,11 @@ int runGame(int argc, char** argv) {
         options.launcherLook = readLook();
     }
     std::unique_ptr<InputBackend> inputBackend;
+    ScriptedInputBackend* scripted = nullptr;
     if (cl.input == InputKind::scripted) {
-        inputBackend = std::make_unique<ScriptedInputBackend>();  // no keys pressed
+        auto backend = std::make_unique<ScriptedInputBackend>();  // only the --press keys
+        scripted = backend.get();
+        inputBackend = std::move(backend);
     } else {
         inputBackend = makeSdlInputBackend();
     }
@@ -200,12 +208,23 @@ int runGame(int argc, char** argv) {
     long mismatchAt = -1;
     size_t compared = 0;
     bool replayMissing = false;
-    if (!cl.shots.empty() || closeAt >= 0 || cl.printHashes || !expected.empty() || cl.replay > 0) {
-        // Pass N runs update N + 1; before it is drawn, the back buffer holds update N's picture.
+    if (!cl.presses.empty() && scripted == nullptr) {
+        std::fprintf(stderr, "velko: --press needs the scripted input (--input=scripted)\n");
+    }
+    std::vector<int> held;
+    if (!cl.shots.empty() || closeAt >= 0 || cl.printHashes || !expected.empty() || cl.replay > 0 ||
+        scripted != nullptr) {
+        // Pass N runs update N + 1 and then calls the hook; before it is drawn, the back buffer
+        // holds update N's picture. Keys set here are read by update N + 2.
         velko.setFrameHook([&](long pass) {
             if (pass == 0 && cl.replay > 0 && !startReplay(velko, cl.replay - 1)) {
                 replayMissing = true;
                 closeWindow(velko.window());
+            }
+            if (scripted != nullptr) {
+                for (int code : held) scripted->keyboard[code] = 0;
+                held = keysDownAt(cl.presses, pass + 2);
+                for (int code : held) scripted->keyboard[code] = 0x80;
             }
             for (const Screenshot& shot : cl.shots) {
                 if (pass == shot.frame) {
@@ -258,10 +277,14 @@ int runGame(int argc, char** argv) {
         if (mismatchAt >= 0) {
             return 1;
         }
-        if (compared < expected.size() && cl.closeAt < 0) {
+        // every frame up to the last one asked for (--frames) or known must have been compared
+        const size_t wanted = cl.closeAt < 0
+                                  ? expected.size()
+                                  : std::min(expected.size(), static_cast<size_t>(cl.closeAt) + 1);
+        if (compared < wanted) {
             // the game ended by itself before the recorded run did
             std::fprintf(stderr, "velko: the run ended after %zu of the %zu frames of %s\n",
-                         compared, expected.size(), cl.verifyReplay.c_str());
+                         compared, wanted, cl.verifyReplay.c_str());
             return 1;
         }
         std::fprintf(stderr, "velko: %zu frames match %s\n", compared, cl.verifyReplay.c_str());

@@ -19,7 +19,8 @@ public:
     virtual void reset() = 0;
     virtual void restore() = 0;
     virtual void change(const char* name) = 0;
-    virtual bool update(const QivInput* input) = 0;
+    virtual bool update(const QivInput* input) = 0;  // null: no input words
+    virtual void draw() = 0;
     virtual int getVar(const char* name) = 0;
     virtual void setInt(int handle, int value) = 0;
     virtual void setVisible(int handle, bool visible) = 0;
@@ -35,7 +36,6 @@ public:
     virtual void setPan(int handle, int pan) = 0;
     virtual void setVolume(int handle, int volume) = 0;
     // What the game scene's dialogues and portraits read and move.
-    virtual void draw() = 0;
     virtual int getInt(int handle) = 0;
     virtual void setStr(int handle, const char* text) = 0;
     virtual bool getVisible(int handle) = 0;
@@ -59,6 +59,7 @@ public:
     void restore() override { engine_.restore(); }
     void change(const char* name) override { engine_.change(name); }
     bool update(const QivInput* input) override { return engine_.update(input); }
+    void draw() override { engine_.draw(); }
     int getVar(const char* name) override { return engine_.getVar(name); }
     void setInt(int handle, int value) override { engine_.setInt(handle, value); }
     void setVisible(int handle, bool visible) override { engine_.setVisible(handle, visible); }
@@ -75,7 +76,6 @@ public:
     void stop(int handle) override { engine_.stop(handle); }
     void setPan(int handle, int pan) override { engine_.setPan(handle, pan); }
     void setVolume(int handle, int volume) override { engine_.setVolume(handle, volume); }
-    void draw() override { engine_.draw(); }
     int getInt(int handle) override { return engine_.getInt(handle); }
     void setStr(int handle, const char* text) override { engine_.setStr(handle, text); }
     bool getVisible(int handle) override { return engine_.getVisible(handle); }

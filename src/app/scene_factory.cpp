@@ -8,6 +8,7 @@
 #include "scenes/scene_game.h"
 #include "scenes/scene_host.h"
 #include "scenes/scene_opening.h"
+#include "scenes/scene_title.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ std::unique_ptr<Scene> SceneFactory::create(int sceneId, SceneHost& host) {
     }
     if (sceneId == static_cast<int>(SceneId::Opening)) {
         return std::make_unique<SceneOpening>(host);
+    }
+    if (sceneId == static_cast<int>(SceneId::Title)) {
+        return std::make_unique<SceneTitle>(host);
     }
     if (sceneId == static_cast<int>(SceneId::Game) && gameQiv_ != nullptr) {
         if (gameParts_ == nullptr) gameParts_ = std::make_unique<FieldGameParts>(host.input());

@@ -425,6 +425,14 @@ void Velko::updateHintTexts() {
     qiv.updateObject(hints[kTxtHint2]);
 }
 
+bool Velko::updateQivWithoutInput() { return qiv.update(nullptr); }
+
+void Velko::changeLayout(const char* name) { qiv.change(name); }
+
+void Velko::drawQiv() { qiv.draw(); }
+
+int Velko::standardRand() { return static_cast<int>(standardRandom() - std::minstd_rand::min()); }
+
 bool Velko::updateQiv() {
     QivInput in;
     in.words[0] = input_.player(0).isDown(kButtonShot) ? 1 : 0;

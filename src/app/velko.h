@@ -72,6 +72,9 @@ public:
     void setHintAlpha(int line, int alpha) override;
     void updateHintTexts() override;
     bool updateQiv() override;
+    bool updateQivWithoutInput() override;
+    void changeLayout(const char* name) override;
+    void drawQiv() override;
     IFileSource& files() override { return files_; }
     void loadTexture(const char* name, std::unique_ptr<Texture>& out) override;
     void createTexture(int width, int height, std::unique_ptr<Texture>& out) override;
@@ -82,6 +85,9 @@ public:
     const GameConfig& settings() const override { return config; }
     double frameRate() const override { return fps(); }
     int menuLayer(int index) const override { return menuLayers[static_cast<size_t>(index)]; }
+    int standardRand() override;
+    // The scenes' way out is the framework's.
+    void quit() override { Application::quit(); }
 
     TextureFormat textureFormat() const;
 

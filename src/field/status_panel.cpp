@@ -143,7 +143,9 @@ void StatusPanel::setScore(int s) {
 }
 
 void StatusPanel::setStock(int n) {
-    stock_ = std::min(n, kMaxStock);
+    // Not below 0 either: a continue's score of 0 under the old award base takes back more
+    // multiples than a capped or spent stock holds, and the digits have no minus sign.
+    stock_ = std::clamp(n, 0, kMaxStock);
     awardBase_ = shown_ - shown_ % kStockScore;
     if (stock_ != printedStock_) {
         printedStock_ = stock_;

@@ -59,6 +59,7 @@ public:
     void setCharacter(int c);
     void addScore(int n) { target_ += n; }
     void setScore(int s);
+    // Kept within 0..9.
     void setStock(int n);
     void addChain(int score);
     void resetChain();

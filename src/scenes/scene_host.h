@@ -72,6 +72,13 @@ public:
     virtual void updateHintTexts() = 0;
     // One engine frame with 1P's SHOT as advance and BOMB as skip; false once it has ended.
     virtual bool updateQiv() = 0;
+    // One engine frame that no player's keys reach (the title's menus own them).
+    virtual bool updateQivWithoutInput() = 0;
+    // Switches the engine to the named layout.
+    virtual void changeLayout(const char* name) = 0;
+    // The engine's visible objects (the hint lines among them), at the caller's place in the
+    // drawing order.
+    virtual void drawQiv() = 0;
 
     // The data archive's files, for loaders that take whole files (backgrounds, the field).
     virtual IFileSource& files() = 0;
@@ -94,4 +101,9 @@ public:
     virtual double frameRate() const = 0;
     // The engine handle of "layMenu0" .. "layMenu4".
     virtual int menuLayer(int index) const = 0;
+    // The standard generator, seeded from the clock at start-up: the menus' random companions
+    // and stages, never play. 0 .. 2^31 - 2.
+    virtual int standardRand() = 0;
+    // Ends the game the way the window's close box does.
+    virtual void quit() = 0;
 };

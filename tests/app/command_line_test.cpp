@@ -75,4 +75,20 @@ TEST(CommandLine, MalformedOrUnknownOptionsAreSetAsideNotGuessed) {
     EXPECT_EQ(cl.ignored.size(), 8u);
 }
 
+TEST(CommandLine, PressesNameKeysOrScanCodesForOneUpdateEach) {
+    const CommandLine cl =
+        parse({"--input=scripted", "--press=100:z", "--press=260:down+x", "--press=260:57",
+               "--press=5:", "--press=7:jump", "--press=x:z", "--press=9:z+", "--press=3:256"});
+    ASSERT_EQ(cl.presses.size(), 3u);
+    EXPECT_EQ(cl.presses[0].frame, 100);
+    EXPECT_EQ(cl.presses[0].codes, std::vector<int>{44});
+    EXPECT_EQ(keysDownAt(cl.presses, 260), (std::vector<int>{208, 45, 57}));
+    EXPECT_TRUE(keysDownAt(cl.presses, 101).empty());
+    EXPECT_EQ(keysDownAt(cl.presses, 100), std::vector<int>{44});
+    EXPECT_EQ(cl.ignored.size(), 5u);
+    const CommandLine named = parse({"--press=1:up+down+left+right+z+x+c+shift+esc"});
+    EXPECT_EQ(keysDownAt(named.presses, 1),
+              (std::vector<int>{200, 208, 203, 205, 44, 45, 46, 42, 1}));
+}
+
 }  // namespace

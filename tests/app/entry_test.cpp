@@ -136,4 +136,59 @@ TEST(GameBinary, WindowThatCannotBeMadeGivesTheErrorAndMinusOne) {
     EXPECT_FALSE(fs::exists("log.txt"));  // nothing started
 }
 
+// The game with neither a video driver chosen nor a display that answers, and without the data
+// pack; bounded, since the fault this guards against is a wait that never ends. Extra variables
+// come last and win.
+int runWithout(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+    testsupport::ChildRun run;
+    run.env = testsupport::environmentWithout(
+        {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "VELKO_DATA_DIR"});
+    run.env.insert(run.env.end(), extraEnv.begin(), extraEnv.end());
+    run.argv = {"/usr/bin/timeout", "-k", "5", "60", kBinary};
+    run.argv.insert(run.argv.end(), args.begin(), args.end());
+    run.stderrPath = "stderr.txt";
+    return testsupport::runChild(run);
+}
+
+// A display named but not answering (an X server gone, a Wayland socket that is not there):
+// SDL would fall back to its invisible offscreen window, so it counts as no display at all.
+TEST(GameBinary, ADisplayThatDoesNotAnswerIsNoDisplay) {
+    ASSERT_TRUE(fs::exists(kBinary));
+    // an X display number nothing listens on (GCC 12's false -Wrestrict: no "literal" + string)
+    int unused = 4711;
+    while (fs::exists(std::string("/tmp/.X11-unix/X").append(std::to_string(unused)))) ++unused;
+    const std::vector<std::string> env = {std::string("DISPLAY=:").append(std::to_string(unused)),
+                                          "WAYLAND_DISPLAY=velko-no-such-socket"};
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"--skip-launcher"}}) {
+        TempFolder folder;
+        EXPECT_EQ(runWithout(args, env), 0) << (args.empty() ? "launcher" : args[0]);
+        EXPECT_NE(slurp("stderr.txt").find("no display"), std::string::npos) << slurp("stderr.txt");
+        EXPECT_FALSE(fs::exists("log.txt"));
+    }
+    // a replay check that could not run has not passed
+    TempFolder folder;
+    std::ofstream("hashes.txt") << "frame 0 0123456789abcdef\n";
+    EXPECT_EQ(runWithout({"--verify-replay=hashes.txt"}, env), 2);
+}
+
+// --verify-replay passes only when every frame it was given (up to --frames) was compared: an
+// empty list compares nothing, and a run that ends early compares too few.
+TEST(GameBinary, AReplayCheckThatComparesTooLittleFails) {
+    ASSERT_TRUE(fs::exists(kBinary));
+    TempFolder folder;
+    std::ofstream("empty.txt").flush();
+    std::ofstream ten("ten.txt");
+    for (int f = 0; f < 10; ++f) ten << "frame " << f << " 0123456789abcdef\n";
+    ten.close();
+    // without the data pack the engine does not start: the run ends before its first frame
+    EXPECT_EQ(runWithout({"--headless", "--verify-replay=empty.txt"}, {}), 2);
+    EXPECT_NE(slurp("stderr.txt").find("cannot read the state hashes"), std::string::npos);
+    for (const char* frames : {"--frames=5", "--frames=50"}) {
+        EXPECT_EQ(runWithout({"--headless", frames, "--verify-replay=ten.txt"}, {}), 1) << frames;
+        EXPECT_NE(slurp("stderr.txt").find("the run ended after 0 of the"), std::string::npos)
+            << slurp("stderr.txt");
+    }
+}
+
 }  // namespace

@@ -105,9 +105,10 @@ public:
     void restore() override { log.add("qiv restore"); }
     void change(const char* name) override { log.add(std::string("qiv change ") + name); }
     bool update(const QivInput* input) override {
-        lastInput = *input;
+        lastInput = input != nullptr ? *input : QivInput{};
         return true;
     }
+    void draw() override { ++draws; }
     int getVar(const char* name) override {
         log.add(std::string("getVar ") + name);
         return handleOf(name);
@@ -137,7 +138,6 @@ public:
         log.add("load " + names[handle] + " " + name);
     }
     void play(int handle) override { log.add("play " + names[handle]); }
-    void draw() override {}
     int getInt(int handle) override { return ints[handle]; }
     void setStr(int, const char*) override {}
     bool getVisible(int) override { return false; }
@@ -172,6 +172,7 @@ public:
     std::map<std::string, std::vector<uint8_t>> files;
     std::map<int, std::string> names;
     int soundsMade = 0;
+    int draws = 0;
     QivInput lastInput;
 
 private:

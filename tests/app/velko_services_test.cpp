@@ -7,6 +7,7 @@
 #include "scenes/save_file.h"
 #include "scenes/scene_ending.h"
 #include "scenes/scene_opening.h"
+#include "scenes/scene_title.h"
 #include "support/fake_scene_engine.h"
 #include "support/fake_scene_host.h"
 #include "velko_fakes.h"
@@ -224,7 +225,7 @@ TEST(VelkoServices, TheEngineStepGetsFirstPlayersShotAndBomb) {
     rig.app.shutdown();
 }
 
-TEST(VelkoSceneFactory, BuildsTheOpeningAndRefusesEveryOtherIdByName) {
+TEST(VelkoSceneFactory, BuildsTheOpeningAndTheTitleAndRefusesEveryOtherIdByName) {
     VelkoRig rig;
     SceneFactory factory;
     EXPECT_NE(dynamic_cast<SceneOpening*>(factory.create(0, rig.app).get()), nullptr);
@@ -233,12 +234,12 @@ TEST(VelkoSceneFactory, BuildsTheOpeningAndRefusesEveryOtherIdByName) {
     SceneFactory withEngine(nullptr, &engine);
     EXPECT_NE(dynamic_cast<SceneEnding*>(withEngine.create(4, host).get()), nullptr);
     EXPECT_EQ(engine.layouts, (std::vector<std::string>{"ed0"}));
+    EXPECT_NE(dynamic_cast<SceneTitle*>(factory.create(1, rig.app).get()), nullptr);
     struct Case {
         int id;
         const char* message;
     };
     const Case cases[] = {
-        {1, "シーン1（タイトル）はまだ作られていません。"},
         {2, "シーン2（ゲーム）はまだ作られていません。"},
         {4, "シーン4（エンディング）はまだ作られていません。"},
         {3, "シーン3は存在しません。"},

@@ -267,7 +267,7 @@ TEST(Velko, ARefusedSceneReachesTheErrorPathAndTheShutdownStillSaves) {
     Velko& app = rig.app;
     rig.scenes.behaviour[0] = [&app](int update) {
         if (update == 1) {
-            app.changeScene(1, false);
+            app.changeScene(4, false);
         }
     };
     rig.init();
@@ -275,9 +275,9 @@ TEST(Velko, ARefusedSceneReachesTheErrorPathAndTheShutdownStillSaves) {
     app.update();
     try {
         app.update();
-        ADD_FAILURE() << "the title was built";
+        ADD_FAILURE() << "the ending was built";
     } catch (const GameError& e) {
-        EXPECT_STREQ(e.text(), "シーン1（タイトル）はまだ作られていません。");
+        EXPECT_STREQ(e.text(), "シーン4（エンディング）はまだ作られていません。");
     }
     EXPECT_EQ(app.currentScene(), nullptr);
     app.render();  // nothing to draw but the wipe

@@ -43,7 +43,12 @@ class LayerCheck(Fixture):
         self.write("src/scenes/a.cpp", '#include "scenes/a.h"\n#include "gfx/sprite.h"\n'
                    '#include "core/fixed.h"\n#include <vector>\n')
         self.write("src/platform/render/b.cpp", "#include <png.h>\n#include <SDL.h>\n")
-        self.assertEqual(run(LAYERS, self.dir).returncode, 0)
+        # the other spellings of the same headers: angle brackets, a path beside the file
+        self.write("src/field/c.cpp", '#include <core/fixed.h>\n#include "../core/fixed.h"\n'
+                   '#include "sim/d.h"\n')
+        self.write("src/field/sim/d.h", '#include "../../script/machine.h"\n')
+        r = run(LAYERS, self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
 
     def test_refuses_each_wrong_include(self):
         cases = [
@@ -52,6 +57,13 @@ class LayerCheck(Fixture):
             ("src/gfx/sdl.cpp", "#include <SDL.h>\n", "<SDL.h> belongs to the backends"),
             ("src/bg/png.cpp", "#include <png.h>\n", "<png.h> belongs to the backends"),
             ("src/app/win.h", "#include <SDL.h>\n", "in a header of app"),
+            ("src/core/angle.cpp", "#include <scenes/scene.h>\n",
+             "core may not include scenes/scene.h"),
+            ("src/core/sub/rel.cpp", '#include "../../field/play_field.h"\n',
+             "core may not include ../../field/play_field.h"),
+            ("src/gfx/beside.cpp", '#include "../bg/bg01.h"\n', "gfx may not include ../bg/bg01.h"),
+            ("src/bg/out.cpp", '#include "../../tests/support/zip_file.h"\n',
+             "reaches outside src/"),
         ]
         for rel, text, message in cases:
             with self.subTest(rel):
@@ -77,7 +89,10 @@ class BannedCallCheck(Fixture):
     def test_refuses_each_banned_call_in_a_deterministic_layer(self):
         calls = ["int x = rand();", "std::srand(1);", "auto t = time(nullptr);", "return rand();",
                  "f(1, rand());", "int y = 3 * rand();",
-                 "auto n = std::chrono::system_clock::now();", "std::random_device d;"]
+                 "auto n = std::chrono::system_clock::now();", "std::random_device d;",
+                 "int a = ::rand();", "::srand(7);", "int b = x * rand();",
+                 "return mask & rand();", "std::generate(v.begin(), v.end(), std::rand);",
+                 "auto h = std::chrono::high_resolution_clock::now();"]
         for layer in ("core", "script/compiler", "field"):
             for call in calls:
                 with self.subTest(layer=layer, call=call):
@@ -94,6 +109,7 @@ class BannedCallCheck(Fixture):
                    "int f() { return runtime(1) + r.time(2) + operand(3); }\n"
                    "class F { Fixed rand(Fixed n) { return r.below(n); } };\n"
                    "Fixed F::rand(Fixed n);\nstatic int64_t time(int frames);\n"
+                   "static Fixed* rand(int n);\nint v = Dice::rand(6);\n"
                    'const char* s = "time(";\n')
         self.write("src/scenes/menu.cpp", "int x = rand();\n")  # not a deterministic layer
         r = run(BANNED, self.dir)

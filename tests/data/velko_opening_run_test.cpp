@@ -142,17 +142,6 @@ TEST_F(OpeningRun, PlaysTheOpeningAndClosingTheWindowWritesTheSave) {
     EXPECT_LT(meanDifference(dark, 0, 0, 640, 480, [](int, int) { return kBlack; }), 0.5);
 }
 
-TEST_F(OpeningRun, TheTitleNotYetBuiltEndsTheGameThroughTheErrorPath) {
-    fs::path dir = artefactFolder("opening_to_title");
-    int rc = runGame(dir, {"--skip-launcher", "--frames=1400"});
-    EXPECT_EQ(rc, 0);
-    std::string log = slurp(dir / "log.txt");
-    EXPECT_NE(log.find("\nシーン1（タイトル）はまだ作られていません。\n"), std::string::npos)
-        << log;
-    EXPECT_NE(slurp(dir / "stderr.txt").find("Game Error"), std::string::npos);
-    EXPECT_TRUE(fs::exists(dir / "Velko.dat"));
-}
-
 // Headless: no window, no sound card, a virtual clock. The opening prints one state digest a
 // frame, the same in every run; a recorded list verifies, and one changed digest stops the run
 // at its frame with status 1.
@@ -192,15 +181,22 @@ TEST_F(OpeningRun, HeadlessRunsPrintTheSameStateHashesAndVerifyThem) {
     EXPECT_EQ(headless({"--verify-replay=changed.txt"}, "changed_run.txt"), 1);
     EXPECT_NE(slurp(dir / "changed_run.txt.err").find("frame 123 differs"), std::string::npos);
 
-    // a recorded run longer than this one (the opening ends in the missing title) fails too
-    ASSERT_EQ(headless({"--state-hash", "--frames=2000"}, "whole.txt"), 0);
+    // a recorded run longer than this one fails too: SHOT skips the opening, and the title's
+    // exit entry (BOMB, then SHOT) ends the game by itself
+    const std::vector<std::string> quitting = {"--press=100:z", "--press=260:x", "--press=280:z"};
+    auto with = [&quitting](std::vector<std::string> args) {
+        args.insert(args.end(), quitting.begin(), quitting.end());
+        return args;
+    };
+    ASSERT_EQ(headless(with({"--state-hash", "--frames=2000"}), "whole.txt"), 0);
     std::ofstream(dir / "whole.txt", std::ios::app) << "frame 1999 0123456789abcdef\n";
-    EXPECT_EQ(headless({"--verify-replay=whole.txt"}, "whole_run.txt"), 2);  // not frame by frame
+    EXPECT_EQ(headless(with({"--verify-replay=whole.txt"}), "whole_run.txt"), 2);  // not in order
     const std::string whole = slurp(dir / "whole.txt");
     const size_t frames = static_cast<size_t>(std::count(whole.begin(), whole.end(), '\n')) - 1;
     std::ofstream(dir / "longer.txt")
         << whole.substr(0, whole.rfind("frame 1999")) << "frame " << frames << " 0\n";
-    EXPECT_EQ(headless({"--verify-replay=longer.txt"}, "longer_run.txt"), 1);
+    EXPECT_LT(frames, 400u);
+    EXPECT_EQ(headless(with({"--verify-replay=longer.txt"}), "longer_run.txt"), 1);
     EXPECT_NE(slurp(dir / "longer_run.txt.err").find("the run ended after"), std::string::npos);
 }
 

@@ -115,6 +115,18 @@ TEST(Harness, AnyChangeOfStateChangesTheHash) {
     EXPECT_EQ(a->hash(), b->hash());
     b->field(0).scriptRandom().advance();
     EXPECT_NE(a->hash(), b->hash());
+    a->field(0).scriptRandom().advance();
+    ASSERT_EQ(a->hash(), b->hash());
+    // The player's and the panel's own state are in it too.
+    b->player(0).setHoldFire(true);
+    EXPECT_NE(a->hash(), b->hash());
+    b->player(0).setHoldFire(false);
+    b->panel(0).setStock(b->panel(0).stock() + 1);
+    EXPECT_NE(a->hash(), b->hash());
+    b->panel(0).setStock(a->panel(0).stock());
+    ASSERT_EQ(a->hash(), b->hash());
+    b->player(0).addMate(1);
+    EXPECT_NE(a->hash(), b->hash());
 }
 
 TEST(Harness, BusyFramesAllocateNothing) {

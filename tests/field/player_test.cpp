@@ -1,6 +1,7 @@
 // The player: movement and its bounds, the shot and charge tasks, the companion release and the
 // versus stock, hits and death, lives, and the kill counter.
 #include "core/play_record.h"
+#include "field/magic_circle.h"
 #include "player_support.h"
 
 namespace field_test {
@@ -201,7 +202,9 @@ TEST(Player, AHitThatLeavesLives) {
     Player& p = g.player();
     const int objects = g.field().list(PlayField::kTargets).size();
     g.panel().addChain(100);
-    g.sim->sounds();
+    // The opponent's bullets near the player vanish (within 256 / 2), the far ones stay.
+    Bullet* nearBullet = g.field(1).spawnBullet(p.x() + 100, p.y(), kDot, Fixed{}, Fixed{});
+    Bullet* farBullet = g.field(1).spawnBullet(p.x() + 140, p.y(), kDot, Fixed{}, Fixed{});
     const int before = static_cast<int>(g.sim->sounds().events().size());
     EXPECT_EQ(p.hit(5), 0);
     EXPECT_EQ(p.lives(), 2);
@@ -209,6 +212,8 @@ TEST(Player, AHitThatLeavesLives) {
     EXPECT_EQ(p.invincibleFrames(), 180);
     EXPECT_EQ(g.panel().chainCount(), 10);
     EXPECT_EQ(g.field().list(PlayField::kTargets).size(), objects + 64);
+    EXPECT_EQ(nearBullet->state(), Bullet::kVanishing);
+    EXPECT_EQ(farBullet->state(), Bullet::kNormal);
     EXPECT_EQ(p.activeMateCount(), 1);  // a random companion for surviving
     EXPECT_EQ(childOf(p), (Child{281, 24, 400, 0}));
     const auto& e = g.sim->sounds().events();
@@ -226,13 +231,24 @@ TEST(Player, TheDeathPath) {
     g.step();
     Player& p = g.player();
     Bullet* own = g.field().spawnBullet(fi(300), fi(300), kDot, Fixed{}, Fixed{});
+    p.addMate(2);
+    p.useMate(Fixed{});  // the player's own circle opens
+    const auto& circle = static_cast<const MagicCircle&>(*g.field().circle());
+    ASSERT_EQ(circle.stage(), MagicCircle::kSet);
     g.panel().startGauge(0, 100, 4);
     EXPECT_EQ(p.hit(1), p.typeScore());
+    EXPECT_EQ(circle.stage(), MagicCircle::kFade);
     EXPECT_EQ(p.lives(), 0);
     EXPECT_EQ(g.panel().lives(), 0);
     EXPECT_EQ(g.panel().gaugeMaximum(), 0);
     EXPECT_EQ(own->state(), Bullet::kVanishing);  // the own field was emptied
-    EXPECT_EQ(g.field().list(PlayField::kTargets).size(), 128);
+    // The particles come after the field was emptied: all 128 still fly.
+    int particles = 0;
+    for (const Bullet* b = g.field().list(PlayField::kTargets).front(); b != nullptr;
+         b = b->listNext) {
+        particles += b->state() == Bullet::kParticle;
+    }
+    EXPECT_EQ(particles, 128);
     EXPECT_EQ(g.sounds(25), 1);
     EXPECT_EQ(g.sounds(22), 0);
     EXPECT_EQ(p.activeMateCount(), 1);  // no companion for dying

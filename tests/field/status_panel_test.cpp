@@ -71,6 +71,26 @@ TEST(StatusPanel, TheRollPassesMultiplesOf3000IntoTheStock) {
     }
 }
 
+// A continue sets the score back to 0 under an award base that stays: the next roll step takes
+// the passed multiples back off the stock, which ends at 0, never below.
+TEST(StatusPanel, AContinueNeverLeavesANegativeStock) {
+    Game g(0);
+    StatusPanel& p = g.panel();
+    p.addScore(60000);
+    idle(p, 400);
+    ASSERT_EQ(p.shownScore(), 60000);
+    ASSERT_EQ(p.stock(), 9);  // capped: the base stands at 60,000 all the same
+    p.setScore(0);
+    idle(p, 1);
+    EXPECT_EQ(p.stock(), 0);
+    EXPECT_EQ(textOf(p.stockText(), glyphCellMedium, true), "0");
+    p.addScore(3000);
+    idle(p, 100);
+    EXPECT_EQ(p.stock(), 1);
+    p.setStock(-4);
+    EXPECT_EQ(p.stock(), 0);
+}
+
 // Quads the panel draws.
 int drawnQuads(Game& g) { return static_cast<int>(drawnIndices(g.sim->hudBatch()).size()) / 6; }
 

@@ -3,7 +3,9 @@
 // Derive and override what a test watches.
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +41,12 @@ public:
     void setHintAlpha(int, int) override {}
     void updateHintTexts() override {}
     bool updateQiv() override { return false; }
+    bool updateQivWithoutInput() override {
+        ++idleQivUpdates;
+        return false;
+    }
+    void changeLayout(const char* name) override { layouts.emplace_back(name); }
+    void drawQiv() override { ++qivDraws; }
 
     IFileSource& files() override { return memoryFiles; }
     void loadTexture(const char* name, std::unique_ptr<Texture>& out) override {
@@ -58,6 +66,16 @@ public:
     const GameConfig& settings() const override { return config; }
     double frameRate() const override { return fps; }
     int menuLayer(int index) const override { return index + 1; }
+    // The pinned draws first, then a minimal-standard sequence from 1.
+    int standardRand() override {
+        if (!standardDraws.empty()) {
+            int v = standardDraws.front();
+            standardDraws.pop_front();
+            return v;
+        }
+        return static_cast<int>(standardSequence());
+    }
+    void quit() override { ++quits; }
 
     ScriptedInputBackend backend;
     InputSystem inputs{backend};
@@ -74,6 +92,12 @@ public:
     std::vector<std::pair<int, bool>> sceneChanges;
     std::vector<int> soundsPlayed;
     std::vector<std::string> texturesLoaded;
+    std::deque<int> standardDraws;
+    std::minstd_rand standardSequence;
+    std::vector<std::string> layouts;
+    int idleQivUpdates = 0;
+    int qivDraws = 0;
+    int quits = 0;
 };
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #include "platform/window/sdl_window.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/render/image.h"
 #include "platform/window/system_alloc_scope.h"
@@ -21,7 +22,20 @@ void setWindowClass(const char* windowClass) {
 }
 
 bool displayAvailable() {
-    return named("SDL_VIDEODRIVER") || named("DISPLAY") || named("WAYLAND_DISPLAY");
+    if (named("SDL_VIDEODRIVER")) {
+        return true;
+    }
+    // A named display may not answer, and Wayland's default socket needs no name: only SDL's
+    // own choice of driver tells whether a window would be seen.
+    SystemAllocScope scope;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool seen = driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+                      std::strcmp(driver, "dummy") != 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return seen;
 }
 
 void setWindowIcon(SDL_Window* window, const Image& icon) {

@@ -13,9 +13,9 @@ struct Image;
 // Names every window of the program for the desktop (the X11 WM_CLASS, Wayland's app id) before
 // SDL's video starts; a class given in the environment wins.
 void setWindowClass(const char* windowClass);
-// Whether a real window can be shown: a display is named (DISPLAY, WAYLAND_DISPLAY) or a video
-// driver was chosen on purpose (SDL_VIDEODRIVER). Without, SDL would fall back to an invisible
-// offscreen window.
+// Whether a real window can be shown: a video driver was chosen on purpose (SDL_VIDEODRIVER), or
+// SDL's video starts on a display that answers. Without, SDL would fall back to an invisible
+// offscreen window. Starts and stops SDL's video once.
 bool displayAvailable();
 // The window's icon from 0xAARRGGBB texels; an empty image leaves the icon alone.
 void setWindowIcon(SDL_Window* window, const Image& icon);
