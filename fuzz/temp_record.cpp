@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes as the running record "temp.dat" and saves it as a replay, as the record
-// dialog does: the save must succeed, the slot's header must read back as saved, and the replay
-// made from it must play back within its bytes.
+// dialog does: a record shorter than its offset table is refused; any other save must succeed,
+// the slot's header must read back as saved, and the replay made from it must play back within
+// its bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,13 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(record.name, "FUZZ", 5);
     static ReplayHeaders headers;
     headers = {};
+    if (size < 32) {
+        // shorter than its offset table: refused, and the slot's header stays as it was
+        if (saveReplay(folder, temp, 0, record, &headers) || headers[0] != PlayRecord{}) {
+            __builtin_trap();
+        }
+        std::remove(temp.c_str());
+        return 0;
+    }
     if (!saveReplay(folder, temp, 0, record, &headers) || headers[0] != record) __builtin_trap();
     static ReplayHeaders reread;
     readReplayHeaders(folder, &reread);
     if (reread[0] != record) __builtin_trap();
 
     // the offsets in front and temp.dat's blocks behind the head
-    const long replaySize = kReplayHead + static_cast<long>(size < 32 ? 32 : size);
+    const long replaySize = kReplayHead + static_cast<long>(size);
     if (fileSize(replayPath(folder, 0).c_str()) != replaySize) __builtin_trap();
     MyFile f;
     PlayRecord header;
