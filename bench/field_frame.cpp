@@ -14,26 +14,18 @@
 #include "core/trig.h"
 #include "field/object_type.h"
 #include "field/sim/field_sim.h"
-#include "script/compiler/memory_source_provider.h"
-#include "script/compiler/parser.h"
-#include "script/script_image.h"
 #include "support/alloc_counter.h"
+#include "support/bench_setup.h"
 
 namespace {
+
+using bench::compile;
 
 const ObjectTypeRecord* benchRows() {
     static std::array<ObjectTypeRecord, kObjectTypeCount> rows = [] {
         std::array<ObjectTypeRecord, kObjectTypeCount> t{};
         auto set = [&](int i, int w, int h, double hf, int hp, int rot) {
-            ObjectTypeRecord& r = t[static_cast<size_t>(i)];
-            r.uv = UvRect(0.0f, 0.0f, 16.0f / 1024.0f, 16.0f / 1024.0f);
-            r.width = w;
-            r.height = h;
-            r.hitFactor = Fixed::fromDouble(hf);
-            r.hitPoints = hp;
-            r.rotationMode = rot;
-            r.layer = 1;
-            r.sound = 1;
+            bench::setRow(t, i, w, h, hf, hp, rot, 1).sound = 1;
         };
         set(1, 8, 8, 0.5, -1, 0);    // round bullet, axis-aligned
         set(2, 8, 16, 0.5, -1, 2);   // turned to its heading
@@ -42,17 +34,6 @@ const ObjectTypeRecord* benchRows() {
         return t;
     }();
     return rows.data();
-}
-
-std::vector<uint8_t> compile(const char* source) {
-    Rindel::MemorySourceProvider sources;
-    sources.set("a", source);
-    Rindel::Parser parser(&sources);
-    parser.addFile("a");
-    std::vector<uint8_t> out(Rindel::kMaxImageSize);
-    const int n = parser.compile(out.data(), out.size());
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
 }
 
 // The round's opener fills the pool: 2,399 bullets that fly in slow loops and never leave.

@@ -17,25 +17,18 @@
 #include "scenes/field_game_parts.h"
 #include "scenes/game_qiv.h"
 #include "scenes/scene_game.h"
-#include "script/compiler/memory_source_provider.h"
-#include "script/compiler/parser.h"
-#include "script/script_image.h"
 #include "support/alloc_counter.h"
+#include "support/bench_setup.h"
 #include "support/fake_scene_host.h"
 
 namespace {
 
+using bench::compile;
+
 ObjectTypeTable benchRows() {
     ObjectTypeTable t{};
     auto set = [&](int i, int w, int h, double hf, int hp, int rot, int layer) {
-        ObjectTypeRecord& r = t[static_cast<size_t>(i)];
-        r.uv = UvRect(0.0f, 0.0f, 16.0f / 1024.0f, 16.0f / 1024.0f);
-        r.width = w;
-        r.height = h;
-        r.hitFactor = Fixed::fromDouble(hf);
-        r.hitPoints = hp;
-        r.rotationMode = rot;
-        r.layer = layer;
+        bench::setRow(t, i, w, h, hf, hp, rot, layer);
     };
     set(1, 8, 8, 0.5, -1, 0, 1);   // round bullet
     set(2, 8, 16, 0.5, -1, 2, 1);  // turned to its heading
@@ -45,17 +38,6 @@ ObjectTypeTable benchRows() {
         set(218 + c, 32, 32, 0.0, 0, 0, 6);
     }
     return t;
-}
-
-std::vector<uint8_t> compile(const char* source) {
-    Rindel::MemorySourceProvider sources;
-    sources.set("a", source);
-    Rindel::Parser parser(&sources);
-    parser.addFile("a");
-    std::vector<uint8_t> out(Rindel::kMaxImageSize);
-    const int n = parser.compile(out.data(), out.size());
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
 }
 
 const char* const kBusyRound = R"(
