@@ -12,6 +12,7 @@
 #include "fmf_fixture.h"
 #include "platform/render/recording/recording_device.h"
 #include "png_fixture.h"
+#include "support/gl_frame.h"
 
 namespace bgtest {
 
@@ -131,19 +132,7 @@ inline BgServices makeServices(RenderDevice& device, BgFileSource& files, Random
     return s;
 }
 
-// The device's defaults as the application leaves them after a reset.
-inline void applyFrameStates(RenderDevice& d) {
-    setModulateStage(d);
-    d.setSamplerState(SamplerState::minFilter, kFilterLinear);
-    d.setSamplerState(SamplerState::magFilter, kFilterLinear);
-    d.setRenderState(RenderState::alphaBlendEnable, 1);
-    d.setRenderState(RenderState::srcBlend, kBlendSrcAlpha);
-    d.setRenderState(RenderState::destBlend, kBlendInvSrcAlpha);
-    d.setRenderState(RenderState::cullMode, kCullNone);
-    d.setRenderState(RenderState::zEnable, 0);
-    d.setRenderState(RenderState::zWriteEnable, 0);
-    d.setRenderState(RenderState::lighting, 0);
-}
+using gltest::applyFrameStates;
 
 inline const char* stateName(int s) {
     static const char* const kNames[] = {

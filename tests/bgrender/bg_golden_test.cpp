@@ -24,6 +24,8 @@
 #include "platform/render/png_codec.h"
 #include "platform/window/system_alloc_scope.h"
 #include "qiv/archive.h"
+#include "support/gl_frame.h"
+#include "support/gl_test_window.h"
 
 namespace {
 
@@ -115,45 +117,26 @@ protected:
     void SetUp() override {
         SystemAllocScope scope;
         ASSERT_TRUE(files.open()) << "no data pack in " << dataDir();
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("bg", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
         std::string error;
-        device = GlDevice::create(window, DeviceKind::hardware, PresentParams{}, error);
-        ASSERT_NE(device, nullptr) << error;
+        ASSERT_TRUE(gl.open("bg", error)) << error;
+        device = gl.device();
         bgtest::applyFrameStates(*device);
         ASSERT_EQ(device->beginScene(), RenderResult::ok);
     }
     void TearDown() override {
         SystemAllocScope scope;
-        device.reset();
-        if (window != nullptr) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gl.close();
     }
 
     // The back buffer is never cleared: fill it with magenta first, so any pixel the
     // background leaves uncovered shows.
-    void fillMagenta() {
-        struct V {
-            float x, y, z, rhw;
-            uint32_t c;
-            float u, v;
-        } q[4] = {{0, 0, 0, 1, kMagenta, 0, 0},
-                  {0, 480, 0, 1, kMagenta, 0, 0},
-                  {640, 0, 0, 1, kMagenta, 0, 0},
-                  {640, 480, 0, 1, kMagenta, 0, 0}};
-        device->setVertexFormat(kFvfXyzRhwDiffuseTex1);
-        device->setTexture(nullptr);
-        device->setRenderState(RenderState::alphaBlendEnable, 0);
-        device->drawPrimitiveUp(PrimitiveType::triangleStrip, 2, q, kStrideXyzRhw);
-        device->setRenderState(RenderState::alphaBlendEnable, 1);
-    }
+    void fillMagenta() { gltest::fillScreen(*device, kMagenta); }
 
     PackFiles files;
     Random scenery;
     bgtest::FakeField side0, side1;
-    SDL_Window* window = nullptr;
-    std::unique_ptr<GlDevice> device;
+    GlTestWindow gl;
+    GlDevice* device = nullptr;
 };
 
 TEST_F(BgGoldenTest, EveryBackgroundMatchesItsKeptPictures) {

@@ -16,6 +16,8 @@
 #include "platform/render/png_codec.h"
 #include "platform/window/system_alloc_scope.h"
 #include "qiv/archive.h"
+#include "support/gl_frame.h"
+#include "support/gl_test_window.h"
 
 namespace chars_test {
 namespace {
@@ -51,47 +53,22 @@ protected:
         ASSERT_TRUE(pack.readAll("sprite.png", bytes));
         Image sprites;
         ASSERT_EQ(decodePng(bytes.data(), bytes.size(), sprites), RenderResult::ok);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("chars", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
         std::string error;
-        device = GlDevice::create(window, DeviceKind::hardware, PresentParams{}, error);
-        ASSERT_NE(device, nullptr) << error;
+        ASSERT_TRUE(gl.open("chars", error)) << error;
+        device = gl.device();
         texture = device->createTexture(sprites.width, sprites.height, TextureFormat::a8r8g8b8);
         ASSERT_NE(texture, nullptr);
         texture->writeRect(0, 0, sprites.width, sprites.height, sprites.pixels.data(),
                            sprites.width);
-        setModulateStage(*device);
-        device->setRenderState(RenderState::alphaBlendEnable, 1);
-        device->setRenderState(RenderState::srcBlend, kBlendSrcAlpha);
-        device->setRenderState(RenderState::destBlend, kBlendInvSrcAlpha);
-        device->setRenderState(RenderState::cullMode, kCullNone);
-        device->setRenderState(RenderState::zEnable, 0);
-        device->setRenderState(RenderState::lighting, 0);
+        gltest::setBlendStates(*device);
     }
     void TearDown() override {
         SystemAllocScope scope;
         texture.reset();
-        device.reset();
-        if (window != nullptr) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gl.close();
     }
 
-    void fillBlack() {
-        struct V {
-            float x, y, z, rhw;
-            uint32_t c;
-            float u, v;
-        } q[4] = {{0, 0, 0, 1, 0xFF000000u, 0, 0},
-                  {0, 480, 0, 1, 0xFF000000u, 0, 0},
-                  {640, 0, 0, 1, 0xFF000000u, 0, 0},
-                  {640, 480, 0, 1, 0xFF000000u, 0, 0}};
-        device->setVertexFormat(kFvfXyzRhwDiffuseTex1);
-        device->setTexture(nullptr);
-        device->setRenderState(RenderState::alphaBlendEnable, 0);
-        device->drawPrimitiveUp(PrimitiveType::triangleStrip, 2, q, kStrideXyzRhw);
-        device->setRenderState(RenderState::alphaBlendEnable, 1);
-    }
+    void fillBlack() { gltest::fillScreen(*device, 0xFF000000u); }
 
     // The batch on black; the picture read back.
     Image shoot(SpriteBatch& batch) {
@@ -107,8 +84,8 @@ protected:
         return shot;
     }
 
-    SDL_Window* window = nullptr;
-    std::unique_ptr<GlDevice> device;
+    GlTestWindow gl;
+    GlDevice* device = nullptr;
     std::unique_ptr<Texture> texture;
 };
 

@@ -24,6 +24,8 @@
 #include "platform/render/recording/recording_device.h"
 #include "platform/window/system_alloc_scope.h"
 #include "qiv/archive.h"
+#include "support/gl_frame.h"
+#include "support/gl_test_window.h"
 
 namespace {
 
@@ -171,56 +173,31 @@ protected:
         SystemAllocScope scope;
         ASSERT_TRUE(pack.open(dataDir() + "/stg00.dat")) << "no data pack in " << dataDir();
         ASSERT_TRUE(font.load(pack)) << "logoGame.png or font.png missing from the pack";
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("panel", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
         std::string error;
-        device = GlDevice::create(window, DeviceKind::hardware, PresentParams{}, error);
-        ASSERT_NE(device, nullptr) << error;
+        ASSERT_TRUE(gl.open("panel", error)) << error;
+        device = gl.device();
         texture = device->createTexture(512, 512, TextureFormat::a8r8g8b8);
         ASSERT_NE(texture, nullptr);
         texture->writeRect(0, 0, 512, 512, font.texels.pixels.data(), 512);
-        setModulateStage(*device);
+        gltest::setBlendStates(*device);
         // Nearest texels, as the composition on the CPU takes them: every part is drawn at its
         // cell's size, so the game's linear filter differs only by rounding.
         device->setSamplerState(SamplerState::minFilter, kFilterPoint);
         device->setSamplerState(SamplerState::magFilter, kFilterPoint);
-        device->setRenderState(RenderState::alphaBlendEnable, 1);
-        device->setRenderState(RenderState::srcBlend, kBlendSrcAlpha);
-        device->setRenderState(RenderState::destBlend, kBlendInvSrcAlpha);
-        device->setRenderState(RenderState::cullMode, kCullNone);
-        device->setRenderState(RenderState::zEnable, 0);
-        device->setRenderState(RenderState::lighting, 0);
         ASSERT_EQ(device->beginScene(), RenderResult::ok);
     }
     void TearDown() override {
         SystemAllocScope scope;
         texture.reset();
-        device.reset();
-        if (window != nullptr) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gl.close();
     }
 
-    void fillBlack() {
-        struct V {
-            float x, y, z, rhw;
-            uint32_t c;
-            float u, v;
-        } q[4] = {{0, 0, 0, 1, 0xFF000000u, 0, 0},
-                  {0, 480, 0, 1, 0xFF000000u, 0, 0},
-                  {640, 0, 0, 1, 0xFF000000u, 0, 0},
-                  {640, 480, 0, 1, 0xFF000000u, 0, 0}};
-        device->setVertexFormat(kFvfXyzRhwDiffuseTex1);
-        device->setTexture(nullptr);
-        device->setRenderState(RenderState::alphaBlendEnable, 0);
-        device->drawPrimitiveUp(PrimitiveType::triangleStrip, 2, q, kStrideXyzRhw);
-        device->setRenderState(RenderState::alphaBlendEnable, 1);
-    }
+    void fillBlack() { gltest::fillScreen(*device, 0xFF000000u); }
 
     qiv::Archive pack;
     FontPicture font;
-    SDL_Window* window = nullptr;
-    std::unique_ptr<GlDevice> device;
+    GlTestWindow gl;
+    GlDevice* device = nullptr;
     std::unique_ptr<Texture> texture;
 };
 

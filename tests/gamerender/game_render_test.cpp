@@ -21,6 +21,8 @@
 #include "qiv/archive.h"
 #include "scenes/field_game_parts.h"
 #include "scenes/game_fixture.h"
+#include "support/gl_frame.h"
+#include "support/gl_test_window.h"
 
 namespace {
 
@@ -104,19 +106,10 @@ protected:
     void SetUp() override {
         SystemAllocScope scope;
         ASSERT_TRUE(pack.open(dataDir() + "/stg00.dat")) << "no data pack in " << dataDir();
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("game", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
         std::string error;
-        device = GlDevice::create(window, DeviceKind::hardware, PresentParams{}, error);
-        ASSERT_NE(device, nullptr) << error;
-        setModulateStage(*device);
-        device->setRenderState(RenderState::alphaBlendEnable, 1);
-        device->setRenderState(RenderState::srcBlend, kBlendSrcAlpha);
-        device->setRenderState(RenderState::destBlend, kBlendInvSrcAlpha);
-        device->setRenderState(RenderState::cullMode, kCullNone);
-        device->setRenderState(RenderState::zEnable, 0);
-        device->setRenderState(RenderState::lighting, 0);
+        ASSERT_TRUE(gl.open("game", error)) << error;
+        device = gl.device();
+        gltest::setBlendStates(*device);
         host = std::make_unique<RenderHost>(*device, pack);
         ASSERT_TRUE(host->rowsLoaded) << "bullet.dat missing from the pack";
         parts = std::make_unique<FieldGameParts>(host->inputs);
@@ -127,9 +120,7 @@ protected:
         scene.reset();
         parts.reset();
         host.reset();
-        device.reset();
-        if (window != nullptr) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gl.close();
     }
     void start(const PlayRecord& r) {
         host->play.currentRecord = r;
@@ -141,20 +132,7 @@ protected:
         scene = std::make_unique<SceneGame>(*host, qiv, *parts, options);
         scene->onResetDevice();
     }
-    void fillBlack() {
-        QuadVertex q[4];
-        const float xs[4] = {0, 0, 640, 640}, ys[4] = {0, 480, 0, 480};
-        for (int i = 0; i < 4; ++i) {
-            q[i].x = xs[i];
-            q[i].y = ys[i];
-            q[i].color = Color::fromArgb(0xFF000000u);
-        }
-        device->setVertexFormat(kFvfXyzRhwDiffuseTex1);
-        device->setTexture(nullptr);
-        device->setRenderState(RenderState::alphaBlendEnable, 0);
-        device->drawPrimitiveUp(PrimitiveType::triangleStrip, 2, q, sizeof(QuadVertex));
-        device->setRenderState(RenderState::alphaBlendEnable, 1);
-    }
+    void fillBlack() { gltest::fillScreen(*device, 0xFF000000u); }
     Image shoot(const char* name) {
         EXPECT_EQ(device->beginScene(), RenderResult::ok);
         fillBlack();
@@ -168,8 +146,8 @@ protected:
 
     std::string folder = testFolder();
     qiv::Archive pack;
-    SDL_Window* window = nullptr;
-    std::unique_ptr<GlDevice> device;
+    GlTestWindow gl;
+    GlDevice* device = nullptr;
     std::unique_ptr<RenderHost> host;
     std::unique_ptr<FieldGameParts> parts;
     FakeQiv qiv;

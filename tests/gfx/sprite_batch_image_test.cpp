@@ -11,6 +11,7 @@
 #include "gfx/sprite.h"
 #include "gfx/sprite_batch.h"
 #include "platform/render/gl33/gl_device.h"
+#include "support/gl_frame.h"
 #include "support/gl_test_window.h"
 
 namespace {
@@ -25,16 +26,7 @@ protected:
         device = gl.device();
         // the states the game runs with
         RenderDevice& d = *device;
-        setModulateStage(d);
-        d.setSamplerState(SamplerState::minFilter, kFilterLinear);
-        d.setSamplerState(SamplerState::magFilter, kFilterLinear);
-        d.setRenderState(RenderState::alphaBlendEnable, 1);
-        d.setRenderState(RenderState::srcBlend, kBlendSrcAlpha);
-        d.setRenderState(RenderState::destBlend, kBlendInvSrcAlpha);
-        d.setRenderState(RenderState::cullMode, kCullNone);
-        d.setRenderState(RenderState::zEnable, 0);
-        d.setRenderState(RenderState::zWriteEnable, 0);
-        d.setRenderState(RenderState::lighting, 0);
+        gltest::applyFrameStates(d);
         d.setVertexFormat(kFvfXyzRhwDiffuseTex1);
     }
     void TearDown() override { gl.close(); }

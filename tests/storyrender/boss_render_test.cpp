@@ -16,6 +16,8 @@
 #include "platform/window/system_alloc_scope.h"
 #include "qiv/qiv.h"
 #include "story/story_support.h"
+#include "support/gl_frame.h"
+#include "support/gl_test_window.h"
 
 namespace {
 
@@ -36,12 +38,9 @@ protected:
     void SetUp() override {
         if (Pack::get() == nullptr) GTEST_SKIP() << "the pack is not built";
         SystemAllocScope scope;
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("story", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
         std::string error;
-        device = GlDevice::create(window, DeviceKind::hardware, PresentParams{}, error);
-        ASSERT_NE(device, nullptr) << error;
+        ASSERT_TRUE(gl.open("story", error)) << error;
+        device = gl.device();
         std::vector<uint8_t> bytes;
         Image sheet;
         ASSERT_TRUE(Pack::get()->read("sprite.png", bytes));
@@ -50,37 +49,16 @@ protected:
         ASSERT_NE(sprites, nullptr);
         sprites->writeRect(0, 0, std::min(1024, sheet.width), std::min(1024, sheet.height),
                            sheet.pixels.data(), sheet.width);
-        setModulateStage(*device);
-        device->setRenderState(RenderState::alphaBlendEnable, 1);
-        device->setRenderState(RenderState::srcBlend, kBlendSrcAlpha);
-        device->setRenderState(RenderState::destBlend, kBlendInvSrcAlpha);
-        device->setRenderState(RenderState::cullMode, kCullNone);
-        device->setRenderState(RenderState::zEnable, 0);
-        device->setRenderState(RenderState::lighting, 0);
+        gltest::setBlendStates(*device);
         std::filesystem::create_directories(artefactDir());
     }
     void TearDown() override {
         SystemAllocScope scope;
         qivUninit();
         sprites.reset();
-        device.reset();
-        if (window != nullptr) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gl.close();
     }
-    void fillBlack() {
-        QuadVertex q[4];
-        const float xs[4] = {0, 0, 640, 640}, ys[4] = {0, 480, 0, 480};
-        for (int i = 0; i < 4; ++i) {
-            q[i].x = xs[i];
-            q[i].y = ys[i];
-            q[i].color = Color::fromArgb(0xFF000000u);
-        }
-        device->setVertexFormat(kFvfXyzRhwDiffuseTex1);
-        device->setTexture(nullptr);
-        device->setRenderState(RenderState::alphaBlendEnable, 0);
-        device->drawPrimitiveUp(PrimitiveType::triangleStrip, 2, q, sizeof(QuadVertex));
-        device->setRenderState(RenderState::alphaBlendEnable, 1);
-    }
+    void fillBlack() { gltest::fillScreen(*device, 0xFF000000u); }
     Image readBack(const std::string& name) {
         Image img;
         EXPECT_EQ(device->readBackBuffer(img), RenderResult::ok);
@@ -96,8 +74,8 @@ protected:
         return readBack(name);
     }
 
-    SDL_Window* window = nullptr;
-    std::unique_ptr<GlDevice> device;
+    GlTestWindow gl;
+    GlDevice* device = nullptr;
     std::unique_ptr<Texture> sprites;
 };
 
@@ -129,7 +107,7 @@ TEST_F(BossRenderTest, EachStageBossIsDrawnWithHerBullets) {
 // the foot of the screen, nothing in Ageha's at the top yet.
 TEST_F(BossRenderTest, ADialogueTypesItsLineIntoTheSpeakersFrame) {
     SystemAllocScope scope;
-    ASSERT_TRUE(qivInit(nullptr, device.get(), 0,
+    ASSERT_TRUE(qivInit(nullptr, device, 0,
                         std::string(VELKO_BUILD_DIR).append("/data/stg00.dat").c_str()));
     qivChange("st01_01");
     QivInput idle;
