@@ -35,17 +35,21 @@ inline size_t firstDivergentFrame(const std::vector<uint64_t>& a, const std::vec
     return a.size() == b.size() ? 0 : std::min(a.size(), b.size()) + 1;
 }
 
+// With VELKO_UPDATE_GOLDEN set, writes the sequence to path and says so; otherwise false.
+inline bool updateGolden(const std::string& path, const std::vector<uint64_t>& hashes) {
+    if (std::getenv("VELKO_UPDATE_GOLDEN") == nullptr) return false;
+    std::ofstream out(path);
+    char buf[24];
+    for (uint64_t h : hashes) {
+        std::snprintf(buf, sizeof buf, "%016llx\n", static_cast<unsigned long long>(h));
+        out << buf;
+    }
+    return true;
+}
+
 inline void expectGolden(const char* name, const std::vector<uint64_t>& hashes) {
     const std::string path = goldenFile(name);
-    if (std::getenv("VELKO_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream out(path);
-        char buf[24];
-        for (uint64_t h : hashes) {
-            std::snprintf(buf, sizeof buf, "%016llx\n", static_cast<unsigned long long>(h));
-            out << buf;
-        }
-        return;
-    }
+    if (updateGolden(path, hashes)) return;
     const std::vector<uint64_t> golden = readHashes(path);
     EXPECT_EQ(firstDivergentFrame(golden, hashes), 0u)
         << name << ": first divergent frame (kept " << golden.size() << " frames, ran "

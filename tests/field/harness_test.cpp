@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "golden.h"
 #include "scenarios.h"
 #include "support/alloc_counter.h"
 
@@ -25,33 +26,11 @@ std::vector<uint64_t> run(fieldsim::FieldSim& sim, int frames, Input input = &sc
     return hashes;
 }
 
-std::string goldenPath(const char* name) {
-    return std::string(VELKO_TEST_DATA_DIR) + "/field/" + name + ".hashes";
-}
-
-std::vector<uint64_t> readGolden(const std::string& path) {
-    std::vector<uint64_t> v;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty()) v.push_back(std::stoull(line, nullptr, 16));
-    }
-    return v;
-}
-
 // VELKO_UPDATE_GOLDEN=1 rewrites the kept sequence instead of comparing with it.
 void checkGolden(const char* name, const std::vector<uint64_t>& hashes) {
-    const std::string path = goldenPath(name);
-    if (std::getenv("VELKO_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream out(path);
-        char buf[24];
-        for (uint64_t h : hashes) {
-            std::snprintf(buf, sizeof buf, "%016llx\n", static_cast<unsigned long long>(h));
-            out << buf;
-        }
-        return;
-    }
-    const std::vector<uint64_t> golden = readGolden(path);
+    const std::string path = goldenFile(name);
+    if (updateGolden(path, hashes)) return;
+    const std::vector<uint64_t> golden = readHashes(path);
     ASSERT_EQ(golden.size(), hashes.size()) << path;
     for (size_t f = 0; f < hashes.size(); ++f) {
         ASSERT_EQ(golden[f], hashes[f]) << name << ": first divergent frame " << f + 1;
