@@ -111,7 +111,7 @@ void noteFontFiles(PangoLayout* layout) {
 
 const std::set<std::string>& fontFilesUsed() { return fontFiles(); }
 
-void textPath(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& style) {
+PangoLayout* textLayout(cairo_t* cr, const std::string& text, const TextStyle& style) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -126,6 +126,11 @@ void textPath(cairo_t* cr, const std::string& text, double cx, double cy, const 
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
     pango_layout_set_text(layout, text.c_str(), -1);
+    return layout;
+}
+
+void textPath(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& style) {
+    PangoLayout* layout = textLayout(cr, text, style);
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     noteFontFiles(layout);

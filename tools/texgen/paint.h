@@ -59,6 +59,9 @@ struct TextStyle {
 // The font files Pango has drawn text with so far: the textures depend on them.
 const std::set<std::string>& fontFilesUsed();
 
+// The layout textPath draws: grey antialiasing, no hinting, the style's font; unref it after.
+PangoLayout* textLayout(cairo_t* cr, const std::string& text, const TextStyle& style);
+
 // Sets the path of the text centred on (cx, cy), to be filled or stroked by the caller.
 void textPath(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& style);
 
