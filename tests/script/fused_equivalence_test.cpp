@@ -160,6 +160,12 @@ private:
     void maybeMark(Code& c) {
         if (chance(30)) mark(c);
     }
+    // The value on the stack stored to a local, and the statement's result dropped.
+    void storeAndPop(Code& c) {
+        with16(c, Opcode::Store, slot());
+        maybeMark(c);
+        c.op(Opcode::Pop);
+    }
 
     void value(Code& c) {
         switch (pick(0, 3)) {
@@ -187,9 +193,7 @@ private:
                 maybeMark(c);
                 c.op(binary());
                 maybeMark(c);
-                with16(c, Opcode::Store, slot());
-                maybeMark(c);
-                c.op(Opcode::Pop);
+                storeAndPop(c);
                 break;
             case 1:  // x = a op k
                 with16(c, Opcode::Load, slot());
@@ -198,9 +202,7 @@ private:
                 maybeMark(c);
                 c.op(binary());
                 maybeMark(c);
-                with16(c, Opcode::Store, slot());
-                maybeMark(c);
-                c.op(Opcode::Pop);
+                storeAndPop(c);
                 break;
             case 2:  // x = a op b op k, and a op (b op k)
                 with16(c, Opcode::Load, slot());
@@ -213,9 +215,7 @@ private:
                 maybeMark(c);
                 c.op(binary());
                 maybeMark(c);
-                with16(c, Opcode::Store, slot());
-                maybeMark(c);
-                c.op(Opcode::Pop);
+                storeAndPop(c);
                 break;
             case 3: {  // m = m op k, members
                 const int m = member();
@@ -373,9 +373,7 @@ private:
                 value(c);
                 if (chance(30)) c.op(Opcode::Not);
                 maybeMark(c);
-                with16(c, Opcode::Store, slot());
-                maybeMark(c);
-                c.op(Opcode::Pop);
+                storeAndPop(c);
                 break;
             case 14:  // a block's end, a declaration
                 if (chance(50)) {
@@ -419,9 +417,7 @@ private:
                     c.push(constant());
                 }
                 maybeMark(c);
-                with16(c, Opcode::Store, slot());
-                maybeMark(c);
-                c.op(Opcode::Pop);
+                storeAndPop(c);
                 break;
             case 19:  // a value kept on the stack, later stored or dropped
                 value(c);
