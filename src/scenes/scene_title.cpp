@@ -275,7 +275,9 @@ void SceneTitle::hashState(StateHash& hash) const {
     hash.addInt(play.versusCpu);
     hash.addInt(play.replaySlot);
     uint8_t record[PlayRecord::kSize];
-    play.currentRecord.encode(record);
+    PlayRecord stamped = play.currentRecord;
+    stamped.time = 0;  // the wall clock's, not the play's: runs of the same input hash alike
+    stamped.encode(record);
     for (uint8_t b : record) hash.addInt(b);
 }
 
