@@ -147,9 +147,11 @@ void BM_BusyVersusFrame(benchmark::State& state) {
     }
     const long allocs = allocationCount();
     for (auto _ : state) frame();
+    // Read before the counters are set: their map nodes are allocations too.
+    const long frameAllocs = allocationCount() - allocs;
     state.counters["objects"] = objects;
     state.counters["phase"] = scene.phase();
-    state.counters["allocs"] = static_cast<double>(allocationCount() - allocs);
+    state.counters["allocs"] = static_cast<double>(frameAllocs);
 }
 BENCHMARK(BM_BusyVersusFrame)->Unit(benchmark::kMicrosecond);
 

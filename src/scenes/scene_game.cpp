@@ -100,7 +100,8 @@ struct SceneGame::MenuLook {
     Rect itemCell[3];
     int mask = 0;
     int first = 0;
-    std::string hints[3];
+    // Fixed buffers: a menu body left suspended when the scene goes never unwinds its locals.
+    char hints[3][96] = {};
     bool countdown = false;
 };
 
@@ -394,8 +395,14 @@ void SceneGame::frameStory() {
     if (task_.isDone()) {
         if (host_.input().player(0).pauseKeyDown()) {
             // The frame still plays: its input byte is in the record, and a replay, which
-            // does not pause, steps with it too.
-            frameStoryPlay();
+            // does not pause, steps with it too. With no life left that byte opens the
+            // continue menu, which reads nothing: it opens on the frame the pause ends.
+            pauseFramePlayed_ = fields_[0]->player()->hitPoints() > 0;
+            if (pauseFramePlayed_) {
+                frameStoryPlay();
+            } else {
+                --playSteps_;  // nothing stepped
+            }
             if (task_.isDone()) runTask(&SceneGame::runPauseMenu);
             return;
         }
@@ -422,6 +429,7 @@ void SceneGame::frameStoryPlay() {
 void SceneGame::frameVersus() {
     InputSystem& in = host_.input();
     if (task_.isDone() && (in.player(0).pauseKeyDown() || in.player(1).pauseKeyDown())) {
+        pauseFramePlayed_ = true;
         frameVersusPlay();
         if (task_.isDone()) runTask(&SceneGame::runPauseMenu);
         return;
@@ -536,7 +544,7 @@ int SceneGame::runMenuCourse(Corocont& co, const MenuLook& look, int (SceneGame:
     menu_.select(look.first, true);
     placeWindow(look.window, look.cell);
     host_.setHintVisible(1, true);
-    host_.putHintText(1, look.hints[look.first].c_str());
+    host_.putHintText(1, look.hints[look.first]);
     menu_.show();
     for (int k = 0; k <= 20; ++k) {
         setMenuAlpha(k * 255 / 20, look.countdown);
@@ -554,7 +562,7 @@ int SceneGame::runMenuCourse(Corocont& co, const MenuLook& look, int (SceneGame:
         menu_.update(true);
         if (menu_.state() == Menu<Sprite>::kMoved && menu_.selected() >= 0 &&
             menu_.selected() < 3) {
-            host_.putHintText(1, look.hints[menu_.selected()].c_str());
+            host_.putHintText(1, look.hints[menu_.selected()]);
         } else if (menu_.state() == Menu<Sprite>::kDecided) {
             choice = menu_.selected();
             break;
@@ -599,19 +607,20 @@ int SceneGame::runPauseMenu(Corocont& co) {
     look.mask = 7;
     look.first = 0;
     if (replaying()) {
-        look.hints[0] = "リプレイに戻ります。";
-        look.hints[1] = "シーン最初に戻ります。";
+        std::snprintf(look.hints[0], sizeof look.hints[0], "%s", "リプレイに戻ります。");
+        std::snprintf(look.hints[1], sizeof look.hints[1], "%s", "シーン最初に戻ります。");
     } else {
-        look.hints[0] = "ゲームに戻ります。";
-        look.hints[1] = "最初からやりなおします。";
+        std::snprintf(look.hints[0], sizeof look.hints[0], "%s", "ゲームに戻ります。");
+        std::snprintf(look.hints[1], sizeof look.hints[1], "%s", "最初からやりなおします。");
     }
-    look.hints[2] = "タイトルへ戻ります。";
+    std::snprintf(look.hints[2], sizeof look.hints[2], "%s", "タイトルへ戻ります。");
     const int choice = runMenuCourse(co, look, &SceneGame::pauseForced);
     host_.input().suspendPlayerInputs(false);
     hold_ = false;
     // This frame's input was read while suspended and is in no record: the play waits for
-    // the next frame, as a replay of the game, which never paused, does.
-    skipFrame_ = true;
+    // the next frame, as a replay of the game, which never paused, does. When the pause took
+    // the continue menu's frame, this frame opens it in its place.
+    skipFrame_ = pauseFramePlayed_;
     PlayRecord& r = record();
     if (choice == 1) {
         if (replaying()) {
@@ -663,8 +672,8 @@ int SceneGame::runContinueMenu(Corocont& co) {
     char text[96];
     std::snprintf(text, sizeof text, "まだまだ頑張ります(あと%d回)",
                   kMaxContinues - r.continues[stage]);
-    look.hints[0] = text;
-    look.hints[1] = "もうやめます。";
+    std::snprintf(look.hints[0], sizeof look.hints[0], "%s", text);
+    std::snprintf(look.hints[1], sizeof look.hints[1], "%s", "もうやめます。");
     if (left) {
         look.itemY[0] = 260;
         look.itemY[1] = 292;
@@ -808,9 +817,9 @@ int SceneGame::runReplaySceneMenu(Corocont& co) {
     look.itemCell[0] = Rect(320, 120, 160, 40);
     look.itemCell[1] = Rect(320, 40, 160, 40);
     look.itemCell[2] = Rect(320, 80, 160, 40);
-    look.hints[0] = "次のシーンをリプレイします。";
-    look.hints[1] = "もう一度リプレイします。";
-    look.hints[2] = "タイトルに戻ります。";
+    std::snprintf(look.hints[0], sizeof look.hints[0], "%s", "次のシーンをリプレイします。");
+    std::snprintf(look.hints[1], sizeof look.hints[1], "%s", "もう一度リプレイします。");
+    std::snprintf(look.hints[2], sizeof look.hints[2], "%s", "タイトルに戻ります。");
     if (further) {
         look.itemY[0] = 228;
         look.itemY[1] = 260;

@@ -160,5 +160,6 @@ private:
     long playSteps_ = 0;
     bool leaving_ = false;
     bool skipFrame_ = false;
+    bool pauseFramePlayed_ = true;  // the frame that opened the pause menu stepped the game
     uint32_t lastReadPos_ = 0;
 };

@@ -78,6 +78,9 @@ struct LiveScript {
     int quitAt = -1;
     int menuFrames = 0;
     bool quitting = false;
+    // The pause key once, on the frame that would open the continue menu.
+    bool pauseAtGameOver = false;
+    bool pausedAtGameOver = false;
 
     Frame operator()(int f, const SceneGame& s) {
         if (s.taskRunning() && s.held()) {
@@ -100,6 +103,11 @@ struct LiveScript {
         menuFrames = 0;
         Frame in{storyButtons(f)};
         if (std::find(pauses.begin(), pauses.end(), f) != pauses.end()) in.pause = true;
+        if (pauseAtGameOver && !pausedAtGameOver && !s.taskRunning() &&
+            s.field(0).player()->hitPoints() <= 0) {
+            in.pause = true;
+            pausedAtGameOver = true;
+        }
         if (f == quitAt) {
             in.pause = true;
             quitting = true;
@@ -186,6 +194,20 @@ TEST_F(ReplayTest, ContinueMidStageAndLeavingThroughThePauseMenu) {
     EXPECT_EQ(liveRun.sceneChanges, (std::vector<std::pair<int, bool>>{{1, true}}));
     EXPECT_EQ(firstDifference(replayRun.hashes, liveRun.hashes), -1);
     // the record runs out on the step on which the live game was left
+    EXPECT_EQ(replayRun.playbackEndStep, liveRun.steps);
+    EXPECT_EQ(replayPos, liveRecorded);
+}
+
+// The pause opens first and the continue menu after it; the replay, which never paused, opens
+// the continue menu on that frame's input and must still keep step.
+TEST_F(ReplayTest, PauseOnTheFrameOfTheLastLifeLostReplaysStepForStep) {
+    LiveScript live;
+    live.quitAt = 1000;
+    live.pauseAtGameOver = true;
+    liveThenReplay(storyRecord(), std::ref(live), 1, 1);
+    EXPECT_TRUE(live.pausedAtGameOver);
+    EXPECT_EQ(liveEnd.continues[1], 1);
+    EXPECT_EQ(firstDifference(replayRun.hashes, liveRun.hashes), -1);
     EXPECT_EQ(replayRun.playbackEndStep, liveRun.steps);
     EXPECT_EQ(replayPos, liveRecorded);
 }

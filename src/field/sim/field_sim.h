@@ -110,6 +110,8 @@ public:
     StatusPanel& panel(int side) { return *panels_[static_cast<size_t>(side)]; }
     PlayerInput& input(int side) { return *inputs_[static_cast<size_t>(side)]; }
     SpriteBatch& hudBatch() { return *hudBatch_; }
+    // Both fields' objects, for pictures of a frame.
+    SpriteBatch& fieldBatch() { return *batch_; }
     const RecordingSounds& sounds() const { return sounds_; }
     const LineLog& log() const { return log_; }
     int phaseIndex() const { return phase_; }

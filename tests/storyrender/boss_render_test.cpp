@@ -1,0 +1,148 @@
+// Frames of the story drawn through the GL device: each stage's boss with the packed sprite
+// sheet, and a dialogue with the packed font. The pictures are left under
+// build/test_artefacts/story/.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/quad_vertex.h"
+#include "gfx/sprite_batch.h"
+#include "platform/render/gl33/gl_device.h"
+#include "platform/render/png_codec.h"
+#include "platform/window/system_alloc_scope.h"
+#include "qiv/qiv.h"
+#include "story/story_support.h"
+
+namespace {
+
+using namespace story_test;
+
+std::string artefactDir() { return std::string(VELKO_BUILD_DIR) + "/test_artefacts/story"; }
+
+int litPixels(const Image& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) n += (img.at(x, y) & 0xFFFFFFu) != 0;
+    }
+    return n;
+}
+
+class BossRenderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (Pack::get() == nullptr) GTEST_SKIP() << "the pack is not built";
+        SystemAllocScope scope;
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("story", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        std::string error;
+        device = GlDevice::create(window, DeviceKind::hardware, PresentParams{}, error);
+        ASSERT_NE(device, nullptr) << error;
+        std::vector<uint8_t> bytes;
+        Image sheet;
+        ASSERT_TRUE(Pack::get()->read("sprite.png", bytes));
+        ASSERT_FALSE(failed(decodePng(bytes.data(), bytes.size(), sheet)));
+        sprites = device->createTexture(1024, 1024, TextureFormat::a8r8g8b8);
+        ASSERT_NE(sprites, nullptr);
+        sprites->writeRect(0, 0, std::min(1024, sheet.width), std::min(1024, sheet.height),
+                           sheet.pixels.data(), sheet.width);
+        setModulateStage(*device);
+        device->setRenderState(RenderState::alphaBlendEnable, 1);
+        device->setRenderState(RenderState::srcBlend, kBlendSrcAlpha);
+        device->setRenderState(RenderState::destBlend, kBlendInvSrcAlpha);
+        device->setRenderState(RenderState::cullMode, kCullNone);
+        device->setRenderState(RenderState::zEnable, 0);
+        device->setRenderState(RenderState::lighting, 0);
+        std::filesystem::create_directories(artefactDir());
+    }
+    void TearDown() override {
+        SystemAllocScope scope;
+        qivUninit();
+        sprites.reset();
+        device.reset();
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    void fillBlack() {
+        QuadVertex q[4];
+        const float xs[4] = {0, 0, 640, 640}, ys[4] = {0, 480, 0, 480};
+        for (int i = 0; i < 4; ++i) {
+            q[i].x = xs[i];
+            q[i].y = ys[i];
+            q[i].color = Color::fromArgb(0xFF000000u);
+        }
+        device->setVertexFormat(kFvfXyzRhwDiffuseTex1);
+        device->setTexture(nullptr);
+        device->setRenderState(RenderState::alphaBlendEnable, 0);
+        device->drawPrimitiveUp(PrimitiveType::triangleStrip, 2, q, sizeof(QuadVertex));
+        device->setRenderState(RenderState::alphaBlendEnable, 1);
+    }
+    Image readBack(const std::string& name) {
+        Image img;
+        EXPECT_EQ(device->readBackBuffer(img), RenderResult::ok);
+        EXPECT_EQ(writePngRgb(artefactDir() + "/" + name, img), RenderResult::ok);
+        return img;
+    }
+    Image shoot(fieldsim::FieldSim& sim, const std::string& name) {
+        EXPECT_EQ(device->beginScene(), RenderResult::ok);
+        fillBlack();
+        device->setTexture(sprites.get());
+        sim.fieldBatch().draw(*device);
+        device->endScene();
+        return readBack(name);
+    }
+
+    SDL_Window* window = nullptr;
+    std::unique_ptr<GlDevice> device;
+    std::unique_ptr<Texture> sprites;
+};
+
+// Four seconds into the boss's second sub-phase on Hard, for each stage of each protagonist.
+TEST_F(BossRenderTest, EachStageBossIsDrawnWithHerBullets) {
+    for (StageId s : builtStages()) {
+        const std::string name = imageName(s, 2);
+        SCOPED_TRACE(name);
+        int since = -1;
+        Image img;
+        runStage(*Pack::get(), s, 2, true, 4 * 60 * 60,
+                 [&](fieldsim::FieldSim& sim, const StageRun& run) {
+                     if (since < 0 && !run.started.empty() && run.started.back() == "Phase01_01")
+                         since = 0;
+                     if (since >= 0 && ++since == 240) {
+                         img = shoot(sim, name.substr(0, 5) + "_boss.png");
+                         return false;
+                     }
+                     return true;
+                 });
+        ASSERT_EQ(img.width, 640) << "the boss's second sub-phase never came";
+        // Her bullets fill the field; the screen is not blank on either half.
+        EXPECT_GT(litPixels(img, 320, 0, 640, 480), 1500);
+        EXPECT_GT(litPixels(img, 0, 0, 640, 480), 3000);
+    }
+}
+
+// The boss talk of Ageha's first stage, a second in: Ruri's line typed into her text frame at
+// the foot of the screen, nothing in Ageha's at the top yet.
+TEST_F(BossRenderTest, ADialogueTypesItsLineIntoTheSpeakersFrame) {
+    SystemAllocScope scope;
+    ASSERT_TRUE(qivInit(nullptr, device.get(), 0,
+                        std::string(VELKO_BUILD_DIR).append("/data/stg00.dat").c_str()));
+    qivChange("st01_01");
+    QivInput idle;
+    for (int f = 0; f < 60; ++f) ASSERT_TRUE(qivUpdate(&idle));
+    ASSERT_EQ(device->beginScene(), RenderResult::ok);
+    fillBlack();
+    qivDraw();
+    device->endScene();
+    const Image img = readBack("st01_01_dialogue.png");
+    ASSERT_EQ(img.width, 640);
+    EXPECT_GT(litPixels(img, 20, 376, 620, 444), 800) << "Ruri's line in the lower frame";
+    EXPECT_LT(litPixels(img, 20, 36, 620, 104), litPixels(img, 20, 376, 620, 444))
+        << "Ageha has not spoken yet";
+}
+
+}  // namespace
