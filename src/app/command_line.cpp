@@ -93,12 +93,20 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             cl.headless = true;
         } else if (std::strcmp(arg, "--state-hash") == 0) {
             cl.printHashes = true;
+        } else if (std::strcmp(arg, "--play-hash") == 0) {
+            cl.printPlayHashes = true;
         } else if (numberOption(arg, "--frames=", number) ||
                    numberOption(arg, "--exit-after-frames=", number)) {
             cl.closeAt = number;
         } else if (numberOption(arg, "--replay=", number)) {
             if (number >= 1 && number <= 50) {
                 cl.replay = static_cast<int>(number);
+            } else {
+                cl.ignored.emplace_back(arg);
+            }
+        } else if (numberOption(arg, "--seed=", number)) {
+            if (number >= 0 && number <= 0xFFFFFFFFL) {
+                cl.seed = number;
             } else {
                 cl.ignored.emplace_back(arg);
             }
@@ -139,6 +147,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
     if (cl.headless) {
         cl.skipLauncher = true;
+        if (cl.seed < 0) cl.seed = 1;    // headless runs repeat themselves
         cl.input = InputKind::scripted;  // SDL's input needs its video, which does not run
         // without a window there is no GL context to draw with
         if (!renderChosen || cl.render == RenderBackend::gl) {

@@ -15,8 +15,13 @@
 //                              (repeatable); KEY is up, down, left, right, z, x, c, shift, esc
 //                              or a keyboard scan code 1..255
 //   --state-hash               prints the per-frame state digest to stdout
+//   --play-hash                prints "play N DIGEST" for each new play step N of the game scene:
+//                              its own digest, which a live game and its replay share
+//                              (mixed into stdout; not a file for --verify-replay)
 //   --verify-replay=FILE       compares each frame's digest with FILE (as --state-hash printed
 //                              it) and stops at the first difference, exit status 1
+//   --seed=N                   the menus' random picks start from N (headless runs: 1 unless
+//                              given; otherwise from the time)
 //   --replay=N                 plays replay N (1..50, "replay/NN.rpy") from its first stage
 //                              once the opening is up; the game's input is the file's
 #pragma once
@@ -45,8 +50,10 @@ struct CommandLine {
     RenderBackend render = RenderBackend::gl;
     InputKind input = InputKind::sdl;
     bool printHashes = false;
+    bool printPlayHashes = false;
     std::string verifyReplay;
     int replay = 0;  // 1..50; 0 none
+    long seed = -1;  // -1: from the time
     std::vector<KeyPress> presses;
     // Options not understood or malformed, as given; the run goes on without them.
     std::vector<std::string> ignored;

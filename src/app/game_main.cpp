@@ -26,6 +26,7 @@
 #include "platform/window/sdl_window.h"
 #include "qiv/archive.h"
 #include "scenes/scene_engine.h"
+#include "scenes/scene_game.h"
 
 namespace {
 
@@ -196,6 +197,9 @@ int runGame(int argc, char** argv) {
     QivSceneEngine sceneEngine(engine);  // and through the scenes that play its layouts
     SceneFactory scenes(&qiv, &sceneEngine);
     Velko velko(*inputBackend, qiv, scenes, qiv.files());
+    if (cl.seed >= 0) {
+        velko.setStandardSeed(static_cast<uint32_t>(cl.seed));
+    }
     VirtualFrameClock virtualClock;
     if (cl.headless) {
         velko.setClock(virtualClock);
@@ -212,8 +216,9 @@ int runGame(int argc, char** argv) {
         std::fprintf(stderr, "velko: --press needs the scripted input (--input=scripted)\n");
     }
     std::vector<int> held;
-    if (!cl.shots.empty() || closeAt >= 0 || cl.printHashes || !expected.empty() || cl.replay > 0 ||
-        scripted != nullptr) {
+    long lastPlayStep = -1;
+    if (!cl.shots.empty() || closeAt >= 0 || cl.printHashes || cl.printPlayHashes ||
+        !expected.empty() || cl.replay > 0 || scripted != nullptr) {
         // Pass N runs update N + 1 and then calls the hook; before it is drawn, the back buffer
         // holds update N's picture. Keys set here are read by update N + 2.
         velko.setFrameHook([&](long pass) {
@@ -252,6 +257,17 @@ int runGame(int argc, char** argv) {
                                  " now\n",
                                  pass, expected[at], hash.value());
                     closeWindow(velko.window());
+                }
+            }
+            if (cl.printPlayHashes) {
+                const auto* game = dynamic_cast<const SceneGame*>(velko.currentScene());
+                if (game == nullptr) {
+                    lastPlayStep = -1;
+                } else if (game->playSteps() != lastPlayStep) {
+                    lastPlayStep = game->playSteps();
+                    StateHash hash;
+                    game->hashState(hash);
+                    std::printf("play %ld %016" PRIx64 "\n", lastPlayStep, hash.value());
                 }
             }
             if (pass == closeAt) {

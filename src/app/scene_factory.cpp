@@ -43,7 +43,7 @@ std::unique_ptr<Scene> SceneFactory::create(int sceneId, SceneHost& host) {
         return std::make_unique<SceneOpening>(host);
     }
     if (sceneId == static_cast<int>(SceneId::Title)) {
-        return std::make_unique<SceneTitle>(host);
+        return std::make_unique<SceneTitle>(host, engine_);
     }
     if (sceneId == static_cast<int>(SceneId::Game) && gameQiv_ != nullptr) {
         if (gameParts_ == nullptr) gameParts_ = std::make_unique<FieldGameParts>(host.input());

@@ -43,7 +43,8 @@ Velko::~Velko() {
 }
 
 void Velko::init(MainWindow& window, DeviceProvider& devices) {
-    standardRandom.seed(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
+    standardRandom.seed(fixedSeed ? *fixedSeed
+                                  : static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
 
     SaveData save = defaultSaveData();
     readSaveFile(kSaveFile, &save);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "app/application.h"
@@ -90,6 +91,9 @@ public:
     void quit() override { Application::quit(); }
 
     TextureFormat textureFormat() const;
+    // Before init: the standard generator starts from seed instead of the time, so that two
+    // scripted runs pick alike.
+    void setStandardSeed(uint32_t seed) { fixedSeed = seed; }
 
     const SceneChange* wipe() const { return sceneChange.get(); }
     bool loadPending() const { return static_cast<bool>(pendingTask); }
@@ -110,6 +114,7 @@ public:
     // The standard generator, seeded from the time at start-up, for what may differ between
     // runs (the menus); play and replays never draw from it.
     std::minstd_rand standardRandom;
+    std::optional<uint32_t> fixedSeed;
 
 protected:
     // No window-mode switch while the worker builds a scene.

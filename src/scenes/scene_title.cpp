@@ -92,7 +92,7 @@ bool unlocked(uint32_t flag) { return flag == 1; }
 
 }  // namespace
 
-SceneTitle::SceneTitle(SceneHost& sceneHost)
+SceneTitle::SceneTitle(SceneHost& sceneHost, SceneEngine* engine)
     : host(sceneHost),
       spriteBatch(3200, 9600),
       modeMenu_(sceneHost),
@@ -116,7 +116,10 @@ SceneTitle::SceneTitle(SceneHost& sceneHost)
     for (int i = 0; i < kModes; ++i) {
         modeMenu_.add(
             makeItem(spriteBatch, 160 + 4 * i, 128 + 38 * i, 240, 36, ui::title::modeItem(i)));
-        if ((kModesOffered & (1 << i)) == 0) modeMenu_.item(i)->setColor(kUnofferedColor);
+    }
+    if (engine == nullptr) modesOffered_ &= ~(1 << kSoundRoom);
+    for (int i = 0; i < kModes; ++i) {
+        if ((modesOffered_ & (1 << i)) == 0) modeMenu_.item(i)->setColor(kUnofferedColor);
     }
     modeMenu_.createCursor(&spriteBatch);
     modeMenu_.init(3, kButtonUp, kButtonDown, 0);
@@ -179,7 +182,17 @@ SceneTitle::SceneTitle(SceneHost& sceneHost)
         portraits_[s]->setColor(kOpaqueWhite);
         portraits_[s]->hide();
     }
-    soundCursor = std::make_unique<Sprite>(&spriteBatch);
+    TitleFrame& frame = *this;
+    if (engine != nullptr) {
+        soundRoom_ = std::make_unique<SoundRoom>(host, *engine, frame, &spriteBatch);
+    }
+    records_ = std::make_unique<RecordScreens>(RecordParts{host,
+                                                           frame,
+                                                           lineMenu_,
+                                                           yesNoMenu_,
+                                                           {arrows_[0].get(), arrows_[1].get()},
+                                                           *nameEntry_,
+                                                           stageMenu_});
     versusLabel_ = makeSprite(spriteBatch, 254, kLabelY, 64, 32, ui::title::versusLabel(0));
 
     host.changeLayout("reset");
@@ -191,11 +204,13 @@ SceneTitle::SceneTitle(SceneHost& sceneHost)
     }
 
     const PlayState& play = host.playState();
-    if (play.currentRecord.stage != 0 && play.replaySlot >= 0 && play.replaySlot < kReplaySlots) {
+    if (play.currentRecord.stage == 0) {
+        coroutine.setTask([this](Corocont& co) { return runIntro(co); });
+    } else if (play.replaySlot < 0) {
+        coroutine.setTask([this](Corocont& co) { return runRecordDialog(co); });
+    } else if (play.replaySlot < kReplaySlots) {
         coroutine.setTask([this](Corocont& co) { return runAfterReplay(co); });
     } else {
-        // Nothing played yet. After a live game the record dialog belongs here; until the
-        // replay list and the ranking come with it, the title opens as after the opening.
         coroutine.setTask([this](Corocont& co) { return runIntro(co); });
     }
 }
@@ -260,7 +275,9 @@ void SceneTitle::hashState(StateHash& hash) const {
     hash.addInt(play.versusCpu);
     hash.addInt(play.replaySlot);
     uint8_t record[PlayRecord::kSize];
-    play.currentRecord.encode(record);
+    PlayRecord stamped = play.currentRecord;
+    stamped.time = 0;  // the wall clock's, not the play's: runs of the same input hash alike
+    stamped.encode(record);
     for (uint8_t b : record) hash.addInt(b);
 }
 
@@ -273,6 +290,22 @@ void SceneTitle::showCharacter(int side, int c) {
 }
 
 void SceneTitle::setGrey(Quad& quad, int g) { quad.setColor(Color(255, g, g, g)); }
+
+void SceneTitle::showCaption(int cell) {
+    caption_.setUV(sceneCell(ui::titleScene::caption(cell)), false);
+    caption_.show();
+}
+
+void SceneTitle::setBackdropGrey(int v) {
+    setGrey(backdrop_, v);
+    setGrey(footer_, v);
+}
+
+void SceneTitle::showPicture(int character) {
+    pictures_[0].setColor(Color(0, 255, 255, 255));
+    pictures_[0].show();
+    showCharacter(0, character);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Intro, after a replay, the mode menu
@@ -297,9 +330,23 @@ int SceneTitle::runAfterReplay(Corocont& co) {
     logo_.show();
     co.wait(60);
     host.playBgm();
-    // a versus replay goes back to the replay list first, which comes with the record screens
+    // a versus replay goes back to the replay list first
+    if (host.playState().currentRecord.mode == 1) records_->runReplaySelect(co);
     for (int i = 1; i <= 10; ++i) {
         setGrey(backdrop_, i * 127 / 10 + 128);
+        co.yield();
+    }
+    return runModeMenu(co);
+}
+
+int SceneTitle::runRecordDialog(Corocont& co) {
+    logo_.show();
+    records_->runRecordDialog(co);
+    host.playBgm();
+    // a versus match goes straight into the next set-up; backing out continues here
+    if (host.playState().currentRecord.mode == 1) runVersusSetup(co);
+    for (int k = 1; k <= 10; ++k) {
+        setGrey(backdrop_, k * 127 / 10 + 128);
         co.yield();
     }
     return runModeMenu(co);
@@ -328,7 +375,7 @@ void SceneTitle::showModeMenu() {
     modeMenu_.show();
     // the entries still to come stand in the list without being offered
     for (int i = 0; i < kModes; ++i) {
-        if ((kModesOffered & (1 << i)) == 0) modeMenu_.item(i)->show();
+        if ((modesOffered_ & (1 << i)) == 0) modeMenu_.item(i)->show();
     }
     versusLabel_->setUV(fontCell(ui::title::versusLabel(cpu)), false);
     versusLabel_->show();
@@ -341,7 +388,8 @@ void SceneTitle::showModeMenu() {
 
 int SceneTitle::runModeMenu(Corocont& co) {
     PlayState& play = host.playState();
-    modeMenu_.setEnabledMask(kModesOffered, true);
+    modeMenu_.setEnabledMask(modesOffered_, true);
+    rankingCharacter_ = 0;
     setModeMenuAlpha(0);
     caption_.hide();
     host.putHintText(0, "");
@@ -396,6 +444,15 @@ int SceneTitle::runModeMenu(Corocont& co) {
                     break;
                 case kVersus:
                     runVersusSetup(co);
+                    break;
+                case kReplay:
+                    records_->runReplaySelect(co);
+                    break;
+                case kRanking:
+                    rankingCharacter_ = records_->runRanking(co, rankingCharacter_);
+                    break;
+                case kSoundRoom:
+                    if (soundRoom_ != nullptr) soundRoom_->run(co);
                     break;
                 case kExit:
                     host.quit();

@@ -7,7 +7,6 @@
 // scene is deleted.
 #pragma once
 
-#include <deque>
 #include <memory>
 
 #include "core/coroutine.h"
@@ -18,13 +17,17 @@
 #include "scenes/menu.h"
 #include "scenes/name_entry.h"
 #include "scenes/portrait.h"
+#include "scenes/record_dialog.h"
 #include "scenes/scene.h"
+#include "scenes/sound_room.h"
+#include "scenes/title_frame.h"
 
 class PlayerInput;
+class SceneEngine;
 class SceneHost;
 struct PlayRecord;
 
-class SceneTitle : public Scene {
+class SceneTitle : public Scene, private TitleFrame {
 public:
     // The mode menu's entries.
     enum Mode : int {
@@ -42,13 +45,12 @@ public:
     static constexpr int kRandomStage = 5;
     static constexpr int kLifeIcons = 7;
     static constexpr int kListLines = 10;
-    // Entries whose screens come with the replay list, the ranking and the sound room: shown,
-    // not yet chosen.
-    static constexpr int kModesOffered =
-        (1 << kStory) | (1 << kPractice) | (1 << kVersus) | (1 << kExit);
+    static constexpr int kModesOffered = (1 << kModes) - 1;
 
-    // Built on the worker during the scene change; the change then calls onResetDevice.
-    explicit SceneTitle(SceneHost& host);
+    // Built on the worker during the scene change; the change then calls onResetDevice. The
+    // sound room plays its layout on engine; without one its entry is shown but not offered.
+    explicit SceneTitle(SceneHost& host, SceneEngine* engine = nullptr);
+    SceneTitle(SceneHost& sceneHost, SceneEngine& engine) : SceneTitle(sceneHost, &engine) {}
     ~SceneTitle() override;
 
     bool update() override;
@@ -78,11 +80,16 @@ public:
     const Sprite& lifeIcon(int side, int j) const { return *lifeIcons_[side][j]; }
     // 0..4: the backdrop picture onResetDevice loaded.
     int backdropIndex() const { return backdropIndex_; }
+    // The entries the mode menu offers.
+    int modesOffered() const { return modesOffered_; }
+    RecordScreens& records() { return *records_; }
 
 private:
     // The bodies; each returns when the user backs out of it, or never once a game starts.
     int runIntro(Corocont& co);
     int runAfterReplay(Corocont& co);
+    // After a live game: the record dialog, then the music and back to the mode menu.
+    int runRecordDialog(Corocont& co);
     int runModeMenu(Corocont& co);
     int runStorySetup(Corocont& co) { return runProtagonistSetup(co, false); }
     int runPracticeSetup(Corocont& co) { return runProtagonistSetup(co, true); }
@@ -112,6 +119,18 @@ private:
     void setModeMenuAlpha(int a);
     void placeVersusLabel();
     void showModeMenu();
+
+    // What the sub-screens fade and show of the title.
+    void showCaption(int cell) override;
+    void hideCaption() override { caption_.hide(); }
+    void setCaptionAlpha(int alpha) override { caption_.setAlpha(alpha); }
+    void setLogoAlpha(int alpha) override { logo_.setAlpha(alpha); }
+    int logoAlpha() const override { return logo_.vertexAlpha(0); }
+    void setBackdropGrey(int v) override;
+    void showPicture(int character) override;
+    void setPictureAlpha(int alpha) override { pictures_[0].setAlpha(alpha); }
+    void hidePicture() override { pictures_[0].hide(); }
+    void selectModeEntry(int entry) override { modeMenu_.select(entry, true); }
 
     SceneHost& host;
     SpriteBatch spriteBatch;
@@ -144,11 +163,13 @@ private:
         bool isWritingText(int) override { return false; }
     } noObjects;
     std::unique_ptr<Portrait> portraits_[2];
-    std::deque<int> soundRows;
-    std::unique_ptr<Sprite> soundCursor;
+    std::unique_ptr<SoundRoom> soundRoom_;  // null without a scene engine
+    std::unique_ptr<RecordScreens> records_;
     std::unique_ptr<Sprite> versusLabel_;
     bool sideDecided_[2] = {};
     int backdropIndex_ = 0;
+    int modesOffered_ = kModesOffered;
+    int rankingCharacter_ = 0;
     int frames_ = 0;
     Coroutine coroutine;
 };

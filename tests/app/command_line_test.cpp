@@ -63,6 +63,27 @@ TEST(CommandLine, HeadlessSkipsTheLauncherAndDrawsWithoutGl) {
     EXPECT_EQ(hashes.verifyReplay, "run.txt");
 }
 
+TEST(CommandLine, HeadlessRunsStartTheMenusRandomPicksFromAFixedSeed) {
+    struct Case {
+        std::vector<const char*> args;
+        long seed;
+        size_t ignored;
+    } cases[] = {
+        {{"--skip-launcher"}, -1, 0},
+        {{"--headless"}, 1, 0},
+        {{"--headless", "--seed=77"}, 77, 0},
+        {{"--seed=0"}, 0, 0},
+        {{"--headless", "--seed=-4"}, 1, 1},
+        {{"--seed=4294967296"}, -1, 1},
+        {{"--seed=4294967295"}, 4294967295L, 0},
+    };
+    for (const Case& c : cases) {
+        const CommandLine cl = parse(c.args);
+        EXPECT_EQ(cl.seed, c.seed) << c.args.back();
+        EXPECT_EQ(cl.ignored.size(), c.ignored) << c.args.back();
+    }
+}
+
 TEST(CommandLine, MalformedOrUnknownOptionsAreSetAsideNotGuessed) {
     const CommandLine cl =
         parse({"--frames=-3", "--frames=12x", "--shot=5", "--shot=x:a.png", "--render=vulkan",

@@ -2,7 +2,8 @@
 // the title, and a story, a practice and a versus set-up against the computer each end in the
 // request for the game scene, with the running record started afresh. Screenshots of the title
 // and of each set-up, drawn through the GL device, are kept in the build folder and checked
-// region by region against the title's pictures.
+// region by region against the title's pictures. A whole session keeps a practice game as
+// replay 1, plays it back from the replay list and visits the ranking and the sound room.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,6 +73,52 @@ const std::vector<std::string> kVersusCpu = {
     "--press=100:z", "--press=260:down", "--press=270:down", "--press=280:right",
     "--press=290:z", "--press=330:left", "--press=340:z",    "--press=350:down",
     "--press=360:z", "--press=400:up",   "--press=410:z"};
+
+// A session: a practice game on stage 1 with some moving and shooting, left through the pause
+// menu's title item at 727; the record dialog's yes at 810, slot 1 at 850 and the name entry's
+// end button (UP from the first cell) at 880/885 save it. The mode menu is back by 930.
+std::vector<std::string> sessionGame() {
+    std::vector<std::string> args = kPractice;
+    for (int f = 450; f < 480; ++f) args.push_back("--press=" + std::to_string(f) + ":left+z");
+    for (int f = 500; f < 540; f += 2) args.push_back("--press=" + std::to_string(f) + ":up+z");
+    args.insert(args.end(), {"--press=700:esc", "--press=725:up", "--press=727:z", "--press=810:z",
+                             "--press=850:z", "--press=880:up", "--press=885:z"});
+    return args;
+}
+// Then the ranking (entry 4) from 980 to 1040, the sound room (entry 5) from 1100 to 1180 and
+// the replay list (entry 3) at 1260, whose slot 1 is taken at 1310.
+const std::vector<std::string> kSessionScreens = {
+    "--press=940:down", "--press=950:down", "--press=960:down",  "--press=970:down",
+    "--press=980:z",    "--press=1040:x",   "--press=1090:down", "--press=1100:z",
+    "--press=1180:x",   "--press=1240:up",  "--press=1250:up",   "--press=1260:z",
+    "--press=1310:z"};
+
+// The lines of stdout that begin with prefix, each as the text after it.
+std::vector<std::string> linesOf(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (text.compare(at, prefix.size(), prefix) == 0) {
+            out.push_back(text.substr(at + prefix.size(), end - at - prefix.size()));
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+// The game scene's own digests, one per play step, of the game scene's first n visits.
+std::vector<std::vector<std::string>> playVisits(const std::string& text) {
+    std::vector<std::vector<std::string>> visits;
+    for (const std::string& line : linesOf(text, "play ")) {
+        if (line.rfind("1 ", 0) == 0 || visits.empty()) visits.emplace_back();
+        visits.back().push_back(line);
+    }
+    return visits;
+}
+
+bool startsWithRpf1(const fs::path& path) { return slurp(path).substr(0, 4) == "RPF1"; }
 
 struct Rgb {
     double r, g, b;
@@ -352,6 +399,96 @@ TEST_F(TitleRun, TheVersusSetUpShowsBothSidesAndTheirStages) {
               4.0);
     // stages 1 and 2 only, without progress
     EXPECT_LT(meanDifference(stage, Rect(250, 200, 150, 120), dim), 3.0);
+}
+
+// Headless: the practice game kept in slot 1 replays with the same game-scene digest at every
+// play step (the game scene's own state: fields, panels, phases, score; not the menus, the wipe
+// or the application's frame count), and two runs of the same keys print the same digests.
+TEST_F(TitleRun, APracticeGameKeptAsReplayOnePlaysBackStepForStep) {
+    fs::path dir = artefactFolder("session_headless");
+    std::vector<std::string> args = sessionGame();
+    args.insert(args.end(), {"--state-hash", "--play-hash", "--frames=950"});
+    ASSERT_EQ(runGame(dir, true, args), 0) << slurp(dir / "stderr.txt");
+    EXPECT_EQ(slurp(dir / "log.txt").find("失敗"), std::string::npos);
+    ASSERT_TRUE(fs::exists(dir / "replay" / "01.rpy"));
+    EXPECT_TRUE(startsWithRpf1(dir / "replay" / "01.rpy"));
+    const std::string live = slurp(dir / "stdout.txt");
+    const auto liveVisits = playVisits(live);
+    ASSERT_EQ(liveVisits.size(), 1u);
+    EXPECT_GT(liveVisits[0].size(), 250u);
+
+    const fs::path replayOut = dir / "stdout.txt";
+    fs::rename(replayOut, dir / "live.txt");
+    ASSERT_EQ(runGame(dir, true, {"--replay=1", "--play-hash", "--frames=700"}), 0)
+        << slurp(dir / "stderr.txt");
+    const auto replayVisits = playVisits(slurp(replayOut));
+    ASSERT_FALSE(replayVisits.empty());
+    EXPECT_EQ(replayVisits[0], liveVisits[0]);
+
+    // the same keys again, in a folder of its own: the same digests frame by frame
+    fs::path again = artefactFolder("session_headless_again");
+    ASSERT_EQ(runGame(again, true, args), 0);
+    const auto frames = linesOf(live, "frame ");
+    EXPECT_GT(frames.size(), 900u);
+    EXPECT_EQ(linesOf(slurp(again / "stdout.txt"), "frame "), frames);
+    // and a versus set-up that lets the menus pick the stage at random
+    std::vector<std::string> versus = kVersusCpu;
+    versus.insert(versus.end(), {"--state-hash", "--frames=600"});
+    fs::path v1 = artefactFolder("random_stage_1");
+    fs::path v2 = artefactFolder("random_stage_2");
+    ASSERT_EQ(runGame(v1, true, versus), 0);
+    ASSERT_EQ(runGame(v2, true, versus), 0);
+    EXPECT_EQ(slurp(v1 / "stdout.txt"), slurp(v2 / "stdout.txt"));
+    EXPECT_EQ(slurp(v1 / "temp.dat"), slurp(v2 / "temp.dat"));
+}
+
+// Through the GL device: the record dialog, the slot list, the name entry, the ranking, the
+// sound room and the replay list, then slot 1 played back from the list as a replay.
+TEST_F(TitleRun, ASessionShowsEveryScreenAndPlaysTheKeptGameBack) {
+    const fs::path dir = kBuild / "test_artefacts" / "session";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::vector<std::string> args = sessionGame();
+    args.insert(args.end(), kSessionScreens.begin(), kSessionScreens.end());
+    args.insert(args.end(),
+                {"--play-hash", "--shot=690:game.png", "--shot=800:record_dialog.png",
+                 "--shot=845:replay_slots.png", "--shot=878:name_entry.png",
+                 "--shot=1030:ranking.png", "--shot=1170:sound_room.png",
+                 "--shot=1300:replay_list.png", "--shot=1420:replay_game.png", "--frames=1430"});
+    ASSERT_EQ(runGame(dir, false, args), 0) << slurp(dir / "stderr.txt");
+    EXPECT_EQ(slurp(dir / "log.txt").find("失敗"), std::string::npos);
+    EXPECT_TRUE(startsWithRpf1(dir / "replay" / "01.rpy"));
+
+    // the game scene twice: live, then from the list as a replay with the same digests
+    const auto visits = playVisits(slurp(dir / "stdout.txt"));
+    ASSERT_EQ(visits.size(), 2u);
+    ASSERT_GT(visits[1].size(), 40u);
+    ASSERT_GE(visits[0].size(), visits[1].size());
+    EXPECT_TRUE(std::equal(visits[1].begin(), visits[1].end(), visits[0].begin()));
+
+    const Sheets& p = sheets;
+    struct Screen {
+        const char* shot;
+        int caption;  // -1: none
+        int hintPixels;
+    } screens[] = {{"record_dialog.png", -1, 150},
+                   {"replay_slots.png", -1, 150},
+                   {"ranking.png", 4, 150},
+                   {"sound_room.png", 5, 300},
+                   {"replay_list.png", 3, 300}};
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.shot);
+        const Image image = shot(dir, s.shot);
+        EXPECT_GT(brightPixels(image, Rect(8, 425, 400, 50)), s.hintPixels);
+        if (s.caption < 0) continue;
+        const Rect caption = ui::titleScene::caption(s.caption);
+        EXPECT_LT(meanDifference(
+                      image, Rect(8, 16, 320, 56),
+                      [&p, caption](int x, int y) {
+                          return over(p.scene(caption.left + x - 8, caption.top + y - 16), kBlack);
+                      }),
+                  3.0);
+    }
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 
 #include "core/play_record.h"
 #include "input/input_state.h"
-#include "ui_host.h"
+#include "scenes/ui_host.h"
+#include "support/fake_scene_engine.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ class TitleTest : public testing::Test {
 protected:
     void build() {
         title.reset();
-        title = std::make_unique<SceneTitle>(host);
+        title = std::make_unique<SceneTitle>(host, engine);
         title->onResetDevice();
     }
     // One frame as the application runs it: input, then the scene.
@@ -90,8 +91,10 @@ protected:
         frame({{p, button}});
         idle(settle);
     }
-    // From a fresh title: the intro and the mode menu's fade.
+    // From a fresh title: the intro and the mode menu's fade. Nothing played yet: after a
+    // game the title would open on the record dialog.
     void toModeMenu() {
+        play().currentRecord.stage = 0;
         build();
         idle(90);
     }
@@ -114,6 +117,7 @@ protected:
 
     InTempFolder folder;
     TitleHost host;
+    testsupport::FakeSceneEngine engine;
     std::unique_ptr<SceneTitle> title;
 };
 
@@ -210,10 +214,10 @@ TEST_F(TitleTest, AfterAReplayTheTitleOpensDimmedWithTheLogoAlreadyUp) {
     EXPECT_EQ(greyOf(title->footer()), 128);
 }
 
-TEST_F(TitleTest, TheModeMenuSkipsTheEntriesStillToComeAndBombGoesToTheExit) {
+TEST_F(TitleTest, TheModeMenuOffersEveryEntryAndBombGoesToTheExit) {
     toModeMenu();
-    // replay, ranking and sound room stand in the list, not offered
     EXPECT_EQ(shownItems(title->modeMenu()), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(title->modesOffered(), 0x7F);
     struct Step {
         int button;
         int selected;
@@ -221,17 +225,20 @@ TEST_F(TitleTest, TheModeMenuSkipsTheEntriesStillToComeAndBombGoesToTheExit) {
     } steps[] = {
         {kDown, 1, "しっかり練習モードを始めます。"},
         {kDown, 2, "ドンパチ対戦モードを始めます。←→で相手を指定してください。"},
+        {kDown, 3, "過去のプレイデータをリプレイします。"},
+        {kDown, 4, "ランクインした記録を見ます。"},
+        {kDown, 5, "ゲーム中の音楽を堪能します。"},
         {kDown, 6, "出口はこちら。お疲れさまでした。"},
-        {kDown, 0, "ストーリーモードを始めます。"},
-        {kUp, 6, "出口はこちら。お疲れさまでした。"},
-        {kUp, 2, "ドンパチ対戦モードを始めます。←→で相手を指定してください。"},
     };
     for (const Step& s : steps) {
         press(1, s.button, 2);  // either player steers it
         EXPECT_EQ(title->modeMenu().selected(), s.selected);
         EXPECT_EQ(hint(1), s.hint);
     }
-    EXPECT_EQ(host.takeSounds(), std::vector<int>(6, 45));
+    press(0, kUp, 2);
+    press(0, kUp, 2);
+    EXPECT_EQ(title->modeMenu().selected(), 4);
+    EXPECT_EQ(host.takeSounds(), std::vector<int>(8, 45));
     press(0, kBomb);
     EXPECT_EQ(title->modeMenu().selected(), SceneTitle::kExit);
     EXPECT_EQ(hint(1), "出口はこちら。お疲れさまでした。");
@@ -241,6 +248,75 @@ TEST_F(TitleTest, TheModeMenuSkipsTheEntriesStillToComeAndBombGoesToTheExit) {
     EXPECT_EQ(host.takeSounds(), std::vector<int>{46});
     EXPECT_EQ(host.quits, 1);
     EXPECT_TRUE(host.sceneChanges.empty());
+}
+
+TEST_F(TitleTest, WithoutASceneEngineTheSoundRoomIsShownButNotOffered) {
+    SceneTitle bare(host);
+    EXPECT_EQ(bare.modesOffered(), 0x7F & ~(1 << SceneTitle::kSoundRoom));
+}
+
+TEST_F(TitleTest, TheReplayRankingAndSoundRoomEntriesOpenTheirScreensAndComeBack) {
+    struct Case {
+        int entry;
+        const char* hint0;
+    } cases[] = {
+        {SceneTitle::kReplay, "リプレイする記録を選んでください。"},
+        {SceneTitle::kRanking, "黒鳳蝶のスコアランキングです。"},
+        {SceneTitle::kSoundRoom, "全12曲です。ごゆっくりどうぞ。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        toModeMenu();
+        for (int i = 0; i < c.entry; ++i) press(0, kDown, 2);
+        press(0, kShot, 80);  // the sound room fills its rows first
+        EXPECT_EQ(hint(0), c.hint0);
+        EXPECT_TRUE(title->caption().visible());
+        EXPECT_FALSE(title->modeMenu().item(0)->isShown());
+        press(0, kBomb, 80);
+        EXPECT_TRUE(title->modeMenu().item(0)->isShown());
+        EXPECT_EQ(title->modeMenu().selected(), c.entry);
+        EXPECT_FALSE(title->caption().visible());
+        EXPECT_TRUE(host.sceneChanges.empty());
+    }
+    EXPECT_EQ(engine.layouts.back(), "soundRoom");
+}
+
+TEST_F(TitleTest, AfterALiveGameTheRecordDialogComesFirstThenTheMusicAndTheModeMenu) {
+    play().currentRecord.mode = 2;  // practice
+    play().currentRecord.stage = 3;
+    play().currentRecord.finalScore = 1234;
+    play().replaySlot = -1;
+    build();
+    frame();
+    EXPECT_EQ(greyOf(title->backdrop()), 128);
+    EXPECT_TRUE(title->logo().visible());
+    EXPECT_EQ(alphaOf(title->logo()), 255);
+    idle(25);
+    EXPECT_EQ(hint(0), "プレイデータを記録しますか？");
+    EXPECT_NE(play().currentRecord.time, 0);
+    EXPECT_EQ(host.musicStarts, 0);
+    press(0, kBomb, 2);  // only moves to "no"
+    EXPECT_EQ(host.musicStarts, 0);
+    press(0, kShot, 12);
+    EXPECT_EQ(host.musicStarts, 1);
+    idle(30);
+    EXPECT_TRUE(title->modeMenu().item(0)->isShown());
+    EXPECT_EQ(greyOf(title->backdrop()), 255);
+    EXPECT_EQ(play().currentRecord.finalScore, 1234);  // practice keeps the game's score
+}
+
+TEST_F(TitleTest, AfterAVersusGameTheDialogLeadsIntoTheNextVersusSetUp) {
+    play().currentRecord.mode = 1;
+    play().currentRecord.stage = 1;
+    play().replaySlot = -1;
+    build();
+    idle(25);
+    press(0, kBomb, 2);
+    press(0, kShot, 40);
+    EXPECT_EQ(host.musicStarts, 1);
+    EXPECT_EQ(hint(0), "キャラクターを選んでください。");
+    EXPECT_TRUE(title->picture(1).visible());
+    EXPECT_FALSE(title->modeMenu().item(0)->isShown());
 }
 
 TEST_F(TitleTest, LeftAndRightChooseTheVersusOpponentOnlyOnTheVersusEntry) {
