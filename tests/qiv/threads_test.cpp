@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "qiv/qiv.h"
@@ -48,6 +49,9 @@ TEST_F(WorkerCalls, RunWhileTheMainThreadDraws) {
         qivUpdate(nullptr);
         qivDraw();
         ++frames;
+        // paced like the loading loop's frames: drawing flat out can keep the engine's lock
+        // from the worker for minutes under the thread sanitizer
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     worker.join();
     EXPECT_EQ(badReads.load(), 0);
