@@ -60,6 +60,8 @@ GamePaths decideGamePaths(const PathsInput& input,
         paths.installed = true;
         paths.archive = archive;
         paths.manual = join(data, kManualName);
+        // a shared bin folder holds other packages' programs: none of them is ours to start
+        paths.settingsTool = join(prefix + "/libexec/velko", kSettingsToolName);
         if (const auto xdg = absolute(input.xdgDataHome)) {
             paths.userFolder = join(*xdg, kUserFolderName);
         } else if (const auto home = absolute(input.home)) {

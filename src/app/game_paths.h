@@ -16,7 +16,8 @@ struct GamePaths {
     // folder); installed, the absolute path of the installed pack.
     std::string archive = "stg00.dat";
     std::string manual = "マニュアル/index.html";
-    // The separate settings program beside the binary.
+    // The separate settings program: beside the binary, or installed in
+    // <prefix>/libexec/velko.
     std::string settingsTool = "./Config";
     // Where the game reads config.ini and writes its files; "." is the working folder.
     std::string userFolder = ".";
