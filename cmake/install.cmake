@@ -2,6 +2,10 @@
 # installed when its binary sits in <prefix>/bin (or games/) beside <prefix>/share/velko/stg00.dat
 # (src/app/game_paths.h); it then keeps its own files in the user's data folder.
 include(GNUInstallDirs)
+if(NOT CMAKE_INSTALL_BINDIR MATCHES "^(bin|games)$" OR NOT CMAKE_INSTALL_DATADIR STREQUAL "share")
+  message(WARNING "the installed game finds its data only from bin/ or games/ beside share/velko: "
+    "CMAKE_INSTALL_BINDIR=${CMAKE_INSTALL_BINDIR}, CMAKE_INSTALL_DATADIR=${CMAKE_INSTALL_DATADIR}")
+endif()
 
 install(TARGETS velko RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(VELKO_BUILD_DATA)
