@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Fuzzes every target of a fuzz build to a number of executions and prints one row each:
-# executions, seconds, exec/s, cov/ft, peak RSS and what was found. Not part of CI (it runs for
-# about a quarter of an hour on six cores).
+# executions, seconds, exec/s, cov/ft, peak RSS and what was found. Not part of CI (the loaders
+# take about a quarter of an hour on six cores; field_natives, some ten runs a second, stops at
+# the time bound).
 #   fuzz-figures.sh [build folder] [executions] [cores] [targets...]
 # A slow target is split over several libFuzzer jobs sharing one corpus (their executions add up);
-# the figures and each job's log stay in <build>/fuzz-figures/.
+# each job also stops after VELKO_FUZZ_FIGURES_SECONDS (1800). The figures and each job's log stay
+# in <build>/fuzz-figures/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dir="$root/${1:-build-fuzz}"
 runs="${2:-1000000}"
+seconds="${VELKO_FUZZ_FIGURES_SECONDS:-1800}"
 cores="${3:-6}"
 shift $(($# > 3 ? 3 : $#))
 out="$dir/fuzz-figures"
@@ -44,8 +47,8 @@ run_target() {
   start="$(date +%s.%N)"
   (
     cd "$work"
-    flags=(-runs=$(((runs + jobs - 1) / jobs)) -rss_limit_mb=2048 -timeout=10
-      -print_final_stats=1 -artifact_prefix="$work/found/")
+    flags=(-runs=$(((runs + jobs - 1) / jobs)) -max_total_time="$seconds" -rss_limit_mb=2048
+      -timeout=10 -print_final_stats=1 -artifact_prefix="$work/found/")
     if ((jobs > 1)); then
       "$dir/fuzz/fuzz_$name" "${flags[@]}" -jobs="$jobs" -workers="$jobs" corpus "${seeds[@]}" \
         > "$work/main.log" 2>&1 || true
