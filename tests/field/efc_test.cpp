@@ -285,6 +285,33 @@ std::vector<EfcSnake*> chain(Efc* head) {
     return v;
 }
 
+// A full snake pool at a stage start: one chain held by its owner, one whose tail was let go
+// already. Every segment is free and hidden afterwards, the owner holds nothing, and the stack
+// takes the list in order, so the last segment in use is reused first.
+TEST_F(TwoFields, ClearFreesAFullPoolOfChainsAndDetachesTheirOwners) {
+    EfcPool& p = pool(2);
+    Bullet* owner = target(0, fx(100), fx(100));
+    owner->attachEfc(2, kSnakeRow, Fixed{}, fx(2999), fx(4));
+    Efc* held = owner->child();
+    ASSERT_NE(held, nullptr);
+    Efc* loose = p.spawn(fx(300), fx(200), rowAt(kSnakeRow), Fixed{}, fx(1999), fx(4), 0);
+    const std::vector<EfcSnake*> tail = chain(loose);
+    ASSERT_EQ(tail.size(), 2000u);
+    tail[1000]->release();
+    ASSERT_EQ(p.freeCount(), 0);
+    const Efcs inUse = p.active();
+
+    p.clear();
+    EXPECT_TRUE(p.active().empty());
+    EXPECT_EQ(p.freeCount(), p.capacity());
+    EXPECT_EQ(owner->child(), nullptr);
+    EXPECT_EQ(held->owner(), nullptr);
+    int busy = 0;
+    for (int i = 0; i < p.capacity(); ++i) busy += !p.effect(i)->isFree() || p.effect(i)->isShown();
+    EXPECT_EQ(busy, 0);
+    for (auto e = inUse.rbegin(); e != inUse.rend(); ++e) ASSERT_EQ(p.take(), *e);
+}
+
 TEST_F(TwoFields, ASnakeIsItsHeadAndNFurtherSegmentsHeadFirstInThePool) {
     sounds_.beginFrame(0);
     Efc* head = pool(2).spawn(fx(300), fx(200), rowAt(kSnakeRow), Fixed{}, fx(4), fx(8), 0);
