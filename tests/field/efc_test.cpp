@@ -4,6 +4,7 @@
 
 #include "core/game_error.h"
 #include "effect_rows.h"
+#include "field/state_hash.h"
 
 namespace field_test {
 namespace {
@@ -89,6 +90,24 @@ TEST_F(TwoFields, ClearReturnsEveryEffectAndTheFieldStartClearsThePools) {
     // Back on the stack in list order: the last one in use comes out first.
     EXPECT_EQ(spawnKind(pool(1), 1), second);
     EXPECT_EQ(spawnKind(pool(1), 1), first);
+}
+
+// The set-child-type native changes only an effect's row, which later decides its layer, hit
+// points and radii: the state hash must tell the rows apart.
+TEST_F(TwoFields, TheStateHashTellsAnEffectsRow) {
+    auto hash = [this] {
+        StateHash h;
+        pool(0).hashState(h);
+        return h.value();
+    };
+    Efc* e = pool(0).spawn(fx(100), fx(100), rowAt(500), fx(10), fx(40), Fixed{}, 0);
+    const uint64_t first = hash();
+    e->setLink(rowAt(501));  // as empty as row 500
+    EXPECT_NE(hash(), first);
+    e->setLink(rowAt(500));
+    EXPECT_EQ(hash(), first);
+    e->setLink(nullptr);
+    EXPECT_NE(hash(), first);
 }
 
 TEST_F(TwoFields, AddParamRebuildsALaserAtOnceAndOnlyStoresForBurstsAndSnakes) {
