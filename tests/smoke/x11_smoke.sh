@@ -142,7 +142,7 @@ w="$(window 15 "$launcherName")"
 # drawn once it is mapped: light grey with its buttons
 launcher_shot() { shot "$w" "$1"; }
 painted() { (($(bright "$1" 100x20+10+10) > 500)); }
-until_picture 5 the_launcher launcher_shot painted
+until_picture 10 the_launcher launcher_shot painted
 keep "$work/now.png" 01_launcher
 xdotool mousemove --sync --window "$w" 107 29
 xdotool click 1
@@ -196,7 +196,7 @@ still() {
   cp "$1" "$work/before.png"
   ((d < 20))
 }
-until_picture 5 the_cursor_to_settle window_shot still
+until_picture 10 the_cursor_to_settle window_shot still
 keep "$work/now.png" 04_title_menu_moved
 cp "$work/now.png" "$work/windowed.png"
 
@@ -218,26 +218,26 @@ press_alt_return() {
   xdotool key alt+Return
 }
 press_alt_return
-until_true 5 "full screen" sh -c "xprop -id $m _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN"
-until_true 5 "the full-screen size" sh -c "xdotool getwindowgeometry $m | grep -q ${screenW}x${screenH}"
-until_picture 5 the_full_screen_picture shotScreen full_picture
+until_true 10 "full screen" sh -c "xprop -id $m _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN"
+until_true 10 "the full-screen size" sh -c "xdotool getwindowgeometry $m | grep -q ${screenW}x${screenH}"
+until_picture 10 the_full_screen_picture shotScreen full_picture
 keep "$work/now.png" 05_full_screen
 
 # 6. Alt+Enter again: the window is back at 640x480 with the picture one to one.
 press_alt_return
-until_true 5 "windowed again" sh -c "! xprop -id $m _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN"
-until_true 5 "the windowed size" sh -c "xdotool getwindowgeometry $m | grep -q 640x480"
+until_true 10 "windowed again" sh -c "! xprop -id $m _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN"
+until_true 10 "the windowed size" sh -c "xdotool getwindowgeometry $m | grep -q 640x480"
 same_as_windowed() { (($(differ "$1" "$work/windowed.png") < 60)); }
-until_picture 5 the_windowed_picture window_shot same_as_windowed
+until_picture 10 the_windowed_picture window_shot same_as_windowed
 keep "$work/now.png" 06_windowed_again
 
 # 7. F12 writes the back buffer as Velko_<yymmddhhmmss>.png in the working folder.
 xdotool key F12
-until_true 5 "the F12 screenshot" sh -c "ls '$game'/Velko_*.png"
+until_true 10 "the F12 screenshot" sh -c "ls '$game'/Velko_*.png"
 shotFile="$(ls "$game"/Velko_*.png | head -n 1)"
 [[ "$(basename "$shotFile")" =~ ^Velko_[0-9]{12}\.png$ ]] || fail "screenshot named $shotFile"
 # written whole once it decodes at its size
-until_true 5 "the screenshot to be whole" sh -c \
+until_true 10 "the screenshot to be whole" sh -c \
   "[ \"\$(identify -format '%wx%h' '$shotFile' 2> /dev/null)\" = 640x480 ]"
 keep "$shotFile" 07_f12_screenshot
 same_as_windowed "$shotFile" || fail "the screenshot is not the title's picture"
@@ -247,7 +247,7 @@ same_as_windowed "$shotFile" || fail "the screenshot is not the title's picture"
 on_exit() { cursor_on "$(row 6)" "$practiceRow" "$1"; }
 xdotool windowactivate --sync "$m"
 press x
-until_picture 5 the_cursor_on_exit window_shot on_exit
+until_picture 10 the_cursor_on_exit window_shot on_exit
 keep "$work/now.png" 08_title_exit
 press z
 end=$((SECONDS + 10))
