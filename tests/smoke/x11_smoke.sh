@@ -31,7 +31,7 @@ fail() {
   xwd -silent -root | convert xwd:- "$art/at_failure.png" 2> /dev/null || true
   xwininfo -root -tree 2> /dev/null | grep '"' | grep -v 'has no name' || true
   [[ -n ${gamePid:-} ]] && ps -o pid,stat,wchan:20,args --ppid "$gamePid" -p "$gamePid" || true
-  for f in "$work"/openbox.log "$work"/game/log.txt "$work"/game/stderr.txt; do
+  for f in "$work"/xvfb.log "$work"/openbox.log "$work"/game/stderr.txt "$work"/game/log.txt; do
     [[ -f $f ]] && { echo "--- $f"; tail -n 20 "$f"; }
   done
   exit 1
@@ -111,15 +111,52 @@ press() {
 # 4:3 so that full screen shows the picture scaled with bars on both sides.
 screenW=1280
 screenH=800
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 "${screenW}x${screenH}x24" -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-until_true 10 "the X server" test -s "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-pids+=($!)
-until_true 10 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
+# Other X servers may come and go beside this one (tests of other build folders); a display
+# number of its own, away from the low ones that servers choosing for themselves take, keeps
+# every client here on this server. A number in use makes Xvfb end at once: try another.
+xvfbPid=""
+for try in 1 2 3 4 5 6 7 8; do
+  : > "$work/display"
+  exec 3> "$work/display"
+  # -noreset: the server would otherwise start over whenever its last client left
+  Xvfb ":$((100 + RANDOM % 900))" -displayfd 3 -screen 0 "${screenW}x${screenH}x24" \
+    -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
+  xvfbPid=$!
+  exec 3>&-
+  end=$((SECONDS + 10))
+  while [[ ! -s $work/display ]] && kill -0 "$xvfbPid" 2> /dev/null && ((SECONDS < end)); do
+    sleep 0.05
+  done
+  [[ -s $work/display ]] && break
+  kill "$xvfbPid" 2> /dev/null || true
+  wait "$xvfbPid" 2> /dev/null || true
+  xvfbPid=""
+done
+[[ -n $xvfbPid ]] || fail "no X server would start"
+pids+=("$xvfbPid")
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
+[[ "$(xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')" == \
+  "${screenW}x${screenH}" ]] || fail "the X server on $DISPLAY is not the one started here"
+# The manager's check window, which it names; xprop's "no such atom on any window" is no
+# manager. A manager that could not connect is started again.
+wm_named() {
+  local id
+  id="$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | sed -n 's/.*window id # //p')"
+  [[ -n $id ]] && xprop -id "$id" _NET_WM_NAME 2> /dev/null | grep -q '"Openbox"'
+}
+for try in 1 2 3; do
+  openbox --sm-disable > "$work/openbox.log" 2>&1 &
+  wmPid=$!
+  end=$((SECONDS + 10))
+  until wm_named || ! kill -0 "$wmPid" 2> /dev/null || ((SECONDS >= end)); do sleep 0.1; done
+  wm_named && break
+  echo "note: the window manager did not come up: $(tail -n 1 "$work/openbox.log")"
+  kill "$wmPid" 2> /dev/null || true
+  wait "$wmPid" 2> /dev/null || true
+  ((try < 3)) || fail "no window manager would start"
+done
+pids+=("$wmPid")
 # The manager names itself before it has taken over the screen: a window mapped in between was
 # seen to stay hidden, so give it a moment.
 sleep 1
