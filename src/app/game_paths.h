@@ -42,5 +42,9 @@ GamePaths decideGamePaths(const PathsInput& input,
 PathsInput currentPathsInput();
 
 // Creates folder and any missing parents, each with mode 0700 (an existing one is left as it
-// is); false when it is not a folder afterwards.
+// is); false when it is not a folder afterwards, with errno telling why.
 bool makeUserFolder(const std::string& folder);
+
+// The error box's text for a user folder that makeUserFolder could not make: the folder and
+// the reason, since the player cannot see the program's stderr.
+std::string userFolderError(const std::string& folder, int error);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -168,10 +169,17 @@ TEST(GamePaths, TheUserFolderIsMadeWithItsParentsPrivateAndAFileInTheWayFails) {
     std::ofstream(folder / "Velko.dat") << "kept";
     EXPECT_TRUE(makeUserFolder(folder.string()));
     EXPECT_TRUE(fs::exists(folder / "Velko.dat"));
-    // a file where a folder should be
+    // a file where a folder should be, and why it failed for the error box
+    errno = 0;
     EXPECT_FALSE(makeUserFolder((folder / "Velko.dat").string()));
+    EXPECT_EQ(errno, ENOTDIR);
+    errno = 0;
     EXPECT_FALSE(makeUserFolder((folder / "Velko.dat" / "velko").string()));
+    EXPECT_EQ(errno, ENOTDIR);
     EXPECT_FALSE(makeUserFolder(""));
+    EXPECT_EQ(
+        userFolderError("/home/u/.local/share/velko", ENOTDIR),
+        "データフォルダを作成できませんでした。\n/home/u/.local/share/velko\nNot a directory");
 }
 
 // Records the screen mode the window was asked for and makes none.
@@ -182,8 +190,11 @@ public:
         return nullptr;
     }
     std::unique_ptr<DeviceProvider> createDevices(MainWindow&) override { return nullptr; }
-    void showError(const char*, const char*, MainWindow*) override {}
+    void showError(const char* title, const char* text, MainWindow*) override {
+        errors.push_back(std::string(title).append(": ").append(text));
+    }
     std::vector<bool> asked;
+    std::vector<std::string> errors;
 };
 
 TEST(GamePaths, TheEntryReadsConfigIniInTheUserFolder) {
@@ -203,6 +214,22 @@ TEST(GamePaths, TheEntryReadsConfigIniInTheUserFolder) {
         EXPECT_EQ(config.SeVolume, ownFolder ? 12 : GameConfig{}.SeVolume) << ownFolder;
         EXPECT_EQ(platform.asked, std::vector<bool>{!ownFolder}) << ownFolder;
     }
+}
+
+// Nowhere to keep its files: the entry says so and stops before the launcher, the settings and
+// the window, rather than failing later on the log without naming the folder.
+TEST(GamePaths, AUserFolderThatCannotBeMadeIsReportedBeforeAnythingElse) {
+    TempFolder temp;
+    std::ofstream("config.ini") << "[Graphic]\nScreenMode=2\n";
+    EntryOptions options;  // the launcher is not skipped: it must not be reached
+    options.startupError = userFolderError("/nowhere/velko", EACCES);
+    GameConfig config;
+    CountingApp app;
+    NoWindowPlatform platform;
+    EXPECT_EQ(runEntry(app, config, options, platform), 1);
+    EXPECT_EQ(platform.errors, std::vector<std::string>{"Error: " + options.startupError});
+    EXPECT_TRUE(platform.asked.empty());
+    EXPECT_EQ(config.ScreenMode, GameConfig{}.ScreenMode);
 }
 
 }  // namespace
