@@ -89,11 +89,14 @@ shots=("$user"/Velko_????????????.png)
 listing | diff "$tmp/prefix.before" - || fail "the run changed the prefix"
 
 # --- installed, XDG_DATA_HOME relative (ignored): ~/.local/share/velko, and its config.ini is
-# read: SHOT moved to A (scan code 30) starts a story with A alone
+# read: SHOT moved to A (scan code 30) starts a story with A alone. Started through a symbolic
+# link in a games folder with no share beside it, as a distribution might place it: the game
+# still finds its prefix through the link.
 user="$tmp/home/.local/share/velko"
-mkdir -p "$user"
+mkdir -p "$user" "$tmp/links/games"
 printf '[Input_1P]\nSHOT=30\n' > "$user/config.ini"
-run config "$tmp/work" "$prefix/bin/velko" HOME="$tmp/home" XDG_DATA_HOME=relative/xdg -- \
+ln -s "$prefix/bin/velko" "$tmp/links/games/velko"
+run config "$tmp/work" "$tmp/links/games/velko" HOME="$tmp/home" XDG_DATA_HOME=relative/xdg -- \
   --press=100:30 --press=260:30 --press=300:30 --press=340:30 --frames=500
 [[ -f $user/temp.dat ]] || fail "config.ini in $user was not read (no story started)"
 [[ -f $user/log.txt && -f $user/Velko.dat ]] || fail "no log or save in $user"
