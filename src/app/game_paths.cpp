@@ -80,8 +80,9 @@ PathsInput currentPathsInput() {
         SDL_free(base);
     }
     if (const char* xdg = std::getenv("XDG_DATA_HOME")) input.xdgDataHome = xdg;
+    // a relative HOME names no folder of the user's: the account's home does
     const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') {
+    if (home != nullptr && *home == '/') {
         input.home = home;
     } else {
         passwd entry{};

@@ -38,7 +38,8 @@ struct PathsInput {
 GamePaths decideGamePaths(const PathsInput& input,
                           const std::function<bool(const std::string&)>& isFile);
 
-// The running binary's folder and the environment (HOME, else the account's home folder).
+// The running binary's folder and the environment (HOME when absolute, else the account's home
+// folder).
 PathsInput currentPathsInput();
 
 // Creates folder and any missing parents, each with mode 0700 (an existing one is left as it

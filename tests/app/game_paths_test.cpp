@@ -1,9 +1,12 @@
 #include "app/game_paths.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -146,6 +149,27 @@ TEST(GamePaths, InstalledOnlyBesideThePrefixsPackAndThenInTheUsersDataFolder) {
         EXPECT_EQ(p.manual, c.manual) << c.what;
         EXPECT_EQ(p.userFolder, c.userFolder) << c.what;
         EXPECT_EQ(p.settingsTool, c.settingsTool) << c.what;
+    }
+}
+
+// An installed game with an unusable HOME would keep its files in the working folder: the
+// account's home stands in for an empty or relative one.
+TEST(GamePaths, AnEmptyOrRelativeHomeGivesWayToTheAccountsHome) {
+    const passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    ASSERT_EQ(account->pw_dir[0], '/');
+    const std::string accountHome = account->pw_dir;
+    const char* saved = std::getenv("HOME");
+    const std::string before = saved != nullptr ? saved : "";
+    for (const char* home : {"", "relative/home", "/elsewhere/u"}) {
+        setenv("HOME", home, 1);
+        const std::optional<std::string> got = currentPathsInput().home;
+        EXPECT_EQ(got, home[0] == '/' ? home : accountHome) << home;
+    }
+    if (saved != nullptr) {
+        setenv("HOME", before.c_str(), 1);
+    } else {
+        unsetenv("HOME");
     }
 }
 
