@@ -212,6 +212,8 @@ void Velko::hashState(StateHash& hash) const {
     hash.addBool(loading);
     hash.addBool(sceneChange && sceneChange->isRunning());
     hash.addBool(scene != nullptr);
+    // the backgrounds' scenery draws from it as their cameras move
+    hash.addInt(sceneryRandom.current());
     if (scene) {
         scene->hashState(hash);
     }

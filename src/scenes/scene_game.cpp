@@ -951,4 +951,5 @@ void SceneGame::hashState(StateHash& h) const {
     fields_[1]->hashState(h);
     panels_[0]->hashState(h);
     panels_[1]->hashState(h);
+    if (background_ != nullptr) background_->hashState(h);
 }
