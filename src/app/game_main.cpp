@@ -196,7 +196,8 @@ bool keepReplay(Velko& velko, int slot) {
     std::fill(std::begin(r.name), std::end(r.name), '\0');
     std::snprintf(r.name, sizeof r.name, "%s", "CPU");
     r.time = 0;  // the same run keeps the same file
-    return saveReplay(".", "temp.dat", slot, r, &velko.replayHeaders);
+    const std::string& folder = velko.userFolder();
+    return saveReplay(folder, folder + "/temp.dat", slot, r, &velko.replayHeaders);
 }
 
 }  // namespace
