@@ -5,7 +5,7 @@ set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 digest() { printf '%016x' $(( ($1 + 1) * 2654435761 )); }
 for f in $(seq 0 9); do echo "frame $f $(digest "$f")"; done > ref.txt
 cp ref.txt same.txt
