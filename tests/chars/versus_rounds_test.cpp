@@ -53,7 +53,7 @@ std::string family(int row) {
                                             "orb",   "moth",  "laser", "snake", "enemy"};
     if (row < 0) return "beam/snake/thorn";
     if (row >= 1 && row <= 120) return kFamilies[(row - 1) / 8];
-    return "row " + std::to_string(row);
+    return std::string("row ").append(std::to_string(row));
 }
 
 // What a round robin gives each character.
