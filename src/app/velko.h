@@ -49,7 +49,8 @@ public:
     void onActivate() override;
     void onDeactivate() override;
 
-    // The frame's digest: the scene change in progress and the current scene's own state.
+    // The frame's digest: the scene change in progress and the current scene's own state;
+    // while a job still runs on the worker (after a quit), the scene change only.
     void hashState(StateHash& hash) const override;
 
     // SceneHost
@@ -81,6 +82,7 @@ public:
     void createTexture(int width, int height, std::unique_ptr<Texture>& out) override;
     PlayState& playState() override { return play; }
     bool saveNow() override;
+    const std::string& userFolder() const override { return paths().userFolder; }
     const ObjectTypeTable& objectTypeTable() const override { return objectTypes; }
     Random& sceneryRandomSource() override { return sceneryRandom; }
     const GameConfig& settings() const override { return config; }

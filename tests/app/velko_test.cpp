@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "core/my_file.h"
 #include "scenes/save_file.h"
 #include "velko_fakes.h"
 
@@ -320,6 +323,52 @@ TEST(Velko, AQuitDuringABuildLeavesTheSceneAloneUntilTheJobEnds) {
     expectInOrder(rig.log, {"scene 1 reset", "scene 1 deleted", "qiv uninit", "device released"});
 }
 
+// A frame hook may take the state hash after a quit that came while the worker still builds
+// the new scene: the hash leaves the scene out until the job has ended.
+TEST(VelkoLoad, AQuitDuringABuildHashesNoSceneTheWorkerHolds) {
+    VelkoRig rig;
+    Velko& app = rig.app;
+    rig.scenes.behaviour[0] = [&app](int update) {
+        if (update == 1) {
+            app.changeScene(1, true);
+        }
+    };
+    std::atomic<bool> building{false};
+    std::atomic<bool> release{false};
+    // the new scene is in place but not done: its device objects are being made
+    rig.scenes.duringReset = [&building, &release](int id) {
+        if (id != 1) {
+            return;
+        }
+        building = true;
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    rig.init();
+    app.update();
+    StateHash before;
+    app.hashState(before);
+    EXPECT_TRUE(rig.log.has("scene 0 hashed")) << "a finished scene is hashed";
+    rig.window.push(WindowEvent::Kind::quit);
+    app.update();  // returns on the quit with the job still running
+    for (int i = 0; i < 5000 && !building; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(building);
+    rig.log.clear();
+    StateHash first;
+    StateHash second;
+    app.hashState(first);
+    app.hashState(second);
+    EXPECT_EQ(rig.log.snapshot(), std::vector<std::string>{}) << "the worker's scene was read";
+    EXPECT_EQ(first.value(), second.value());
+    EXPECT_NE(first.value(), before.value());
+    release = true;
+    app.shutdown();
+    expectInOrder(rig.log, {"scene 1 reset", "scene 1 deleted"});
+}
+
 TEST(Velko, ALostDeviceWhileLoadingIsResetOnceTheJobHasEnded) {
     VelkoRig rig;
     Velko& app = rig.app;
@@ -338,6 +387,51 @@ TEST(Velko, ALostDeviceWhileLoadingIsResetOnceTheJobHasEnded) {
     expectInOrder(rig.log, {"create scene 1 on worker", "scene 1 reset", "qiv reset",
                             "scene 1 lost", "device reset", "scene 1 reset", "qiv restore"});
     app.shutdown();
+}
+
+// An installed game: the pack by its path under the prefix; the save, the replays, the log and
+// F12's screenshots in the user's folder, nothing in the working folder.
+TEST(Velko, AnInstalledGameKeepsItsFilesInTheUserFolder) {
+    VelkoRig rig;
+    GamePaths paths;
+    paths.installed = true;
+    paths.archive = "/opt/v/share/velko/stg00.dat";
+    paths.userFolder = (rig.folder.path / "user").string();
+    ASSERT_TRUE(fs::create_directory(paths.userFolder));
+    SaveData save = defaultSaveData();
+    save.progress.clearCount[1][2] = 5;
+    ASSERT_TRUE(writeSaveFile(paths.userFile(Velko::kSaveFile), save));
+    MyFile temp;
+    ASSERT_TRUE(startRunningRecord(&temp, paths.userFile("temp.dat")));
+    temp.close();
+    PlayRecord record;
+    record.stage = 2;
+    ReplayHeaders headers{};
+    ASSERT_TRUE(saveReplay(paths.userFolder, paths.userFile("temp.dat"), 3, record, &headers));
+
+    rig.app.setPaths(paths);
+    rig.init();
+    EXPECT_GE(rig.log.index("qiv init /opt/v/share/velko/stg00.dat"), 0);
+    EXPECT_EQ(rig.app.progress.clearCount[1][2], 5);
+    EXPECT_EQ(rig.app.replayHeaders[3].stage, 2);
+    EXPECT_EQ(rig.app.userFolder(), paths.userFolder);
+    rig.window.push(WindowEvent::Kind::screenshot);
+    rig.window.push(WindowEvent::Kind::quit);
+    rig.app.run();
+    rig.app.progress.clearCount[1][2] = 6;
+    rig.app.shutdown();
+
+    SaveData back;
+    ASSERT_EQ(readSaveFile(paths.userFile(Velko::kSaveFile), &back), SaveRead::Loaded);
+    EXPECT_EQ(back.progress.clearCount[1][2], 6);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(paths.userFolder)) {
+        const std::string name = entry.path().filename().string();
+        names.insert(name.rfind("Velko_", 0) == 0 ? "Velko_*" : name);
+    }
+    EXPECT_EQ(names,
+              (std::set<std::string>{"Velko.dat", "Velko_*", "log.txt", "replay", "temp.dat"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(rig.folder.path), fs::directory_iterator()), 1);
 }
 
 }  // namespace
