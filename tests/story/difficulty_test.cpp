@@ -1,7 +1,7 @@
 // How hard the story is, measured: every stage at every difficulty played once by the computer
 // brain standing in for a player, kept whole by the test switch. The hits it takes and the
-// bullets the opponent keeps on screen rise from Easy to Extra on every stage, the later
-// stages are harder than the first two, and the bosses' rows pay more on each stage.
+// bullets the opponent keeps on screen rise from Easy to Extra on every stage, the stages get
+// harder one after another, and the bosses' rows pay more on each stage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,9 +52,10 @@ TEST(Difficulty, RisesWithEachStepAndThroughTheStages) {
         }
         EXPECT_GT(f[i][0].bossScore, 0);
     }
-    // Per protagonist: the last stage is harder than the first at every difficulty; stages 3
-    // to 5 are each harder, all four difficulties together, than stages 1 and 2; and each
-    // stage's boss pays more than the one before.
+    // Per protagonist: the last stage is harder than the first at every difficulty; over all
+    // four difficulties together each stage is at least as hard as the one before and stages 3
+    // to 5 are each harder than stages 1 and 2; and each stage's boss pays more than the one
+    // before.
     for (int p : {0, 5}) {
         std::vector<size_t> order;
         for (size_t i = 0; i < stages.size(); ++i)
@@ -73,6 +74,7 @@ TEST(Difficulty, RisesWithEachStepAndThroughTheStages) {
         }
         std::printf("protagonist %d, hits over the four difficulties by stage: %d %d %d %d %d\n", p,
                     total[0], total[1], total[2], total[3], total[4]);
+        for (int k = 1; k < 5; ++k) EXPECT_GE(total[k], total[k - 1]) << p << " stage " << k + 1;
         for (int late = 2; late < 5; ++late) {
             EXPECT_GT(total[late], std::max(total[0], total[1])) << p << " stage " << late + 1;
         }
