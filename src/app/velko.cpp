@@ -223,6 +223,8 @@ void Velko::hashState(StateHash& hash) const {
         return;
     }
     hash.addBool(scene != nullptr);
+    // the backgrounds' scenery draws from it as their cameras move
+    hash.addInt(sceneryRandom.current());
     if (scene) {
         scene->hashState(hash);
     }
