@@ -299,6 +299,18 @@ void DecodedCode::fuseLoopEdges() {
         // What the back jump does to the budget's room, settled here: the first instruction's
         // own handler (LOAD or INCL) has no use for imm.
         d.imm = d.rem - jumpAt - top.rem;
+        // LOAD i; INCL i; POP; JMP top straight after a body of one LLKAASP that the test falls
+        // into: the handler may run whole iterations of test, body and step.
+        const bool testLL = inFamily(top.run, kFused_LLCJ_Eq);
+        const int32_t bodyAt = ops_[static_cast<size_t>(jmp)].imm + (testLL ? 10 : 12);
+        if (d.run >= kFused_LoopLL_Eq && d.run < kFused_LoopLK_Eq + 6 && bodyAt + 17 == i) {
+            const DecodedOp& body = ops_[static_cast<size_t>(bodyAt)];
+            if (body.run >= kFused_LLKAASP_Add_Add && body.run < kFused_LLKAASP_Add_Add + 16) {
+                const int c = testLL ? top.run - kFused_LLCJ_Eq : top.run - kFused_LKCJ_Eq;
+                d.loop = static_cast<uint8_t>(
+                    1 + countedLoopIndex(testLL, c, body.run - kFused_LLKAASP_Add_Add));
+            }
+        }
     }
 }
 

@@ -16,6 +16,9 @@
 #endif
 #endif
 
+#include <array>
+#include <utility>
+
 #include "core/fixed_math.h"
 #include "script/controller.h"
 #include "script/decoded_code.h"
@@ -49,6 +52,76 @@ constexpr bool validSlot(int64_t slot) {
 #define RINDEL_EXPR_Ge (a >= b ? kTrue : 0)
 #define RINDEL_EXPR_And (a != 0 && b != 0 ? kTrue : 0)
 #define RINDEL_EXPR_Or (a != 0 || b != 0 ? kTrue : 0)
+
+// Operator c of the comparisons (from Eq) and a of the arithmetic ones (from Add), for code
+// that picks them at compile time.
+template <int C>
+constexpr int32_t compareOp(int32_t a, int32_t b) {
+    if constexpr (C == 0) return RINDEL_EXPR_Eq;
+    if constexpr (C == 1) return RINDEL_EXPR_Ne;
+    if constexpr (C == 2) return RINDEL_EXPR_Lt;
+    if constexpr (C == 3) return RINDEL_EXPR_Le;
+    if constexpr (C == 4) return RINDEL_EXPR_Gt;
+    return RINDEL_EXPR_Ge;
+}
+template <int A>
+constexpr int32_t arithOp(int32_t a, int32_t b) {
+    if constexpr (A == 0) return RINDEL_EXPR_Add;
+    if constexpr (A == 1) return RINDEL_EXPR_Sub;
+    if constexpr (A == 2) return RINDEL_EXPR_Mul;
+    return RINDEL_EXPR_Div;
+}
+
+// The words of a counted loop, frame offsets added: the step's LOAD x and INCL n, the test's
+// LOAD a and its LOAD b (or PUSH k), the body's LOAD bx, LOAD by, PUSH bk and STORE bn.
+struct CountedLoop {
+    int64_t x, n, a, b, bx, by, bn;
+    int32_t k, bk;
+    int64_t sp;
+    int64_t edge;  // what the back jump adds to the budget's room
+};
+
+// Whole iterations of body; LOAD x; INCL n; POP; JMP top; test, from just after a test that
+// passed, with the words in memory (they may alias) and nothing but the frame words touched
+// until the end, when the stack words the last sequences left above the top are written as
+// they would have been. Every frame word lies below the top, so those never alias one. True
+// when the test failed (the loop's exit jump is next), false when the back jump left the
+// budget's room negative (the test is next, checked instruction by instruction).
+template <bool LL, int C, int A1, int A2>
+bool runCountedLoop(Fixed* st, const CountedLoop& l, int64_t& room) {
+    int64_t left = room;
+    for (;;) {
+        const int32_t r1 = arithOp<A1>(st[l.by].raw, l.bk);
+        st[l.bn].raw = arithOp<A2>(st[l.bx].raw, r1);
+        const int32_t lx = st[l.x].raw;
+        st[l.n].raw = fxm::add(st[l.n].raw, fxm::kOne);
+        left += l.edge;
+        if (left < 0) {
+            room = left;
+            st[l.sp].raw = lx;
+            st[l.sp + 1].raw = r1;
+            st[l.sp + 2].raw = l.bk;
+            return false;
+        }
+        const int32_t b = LL ? st[l.b].raw : l.k;
+        if (compareOp<C>(st[l.a].raw, b) == 0) {
+            room = left;
+            st[l.sp].raw = 0;
+            st[l.sp + 1].raw = b;
+            st[l.sp + 2].raw = l.bk;
+            return true;
+        }
+    }
+}
+
+using CountedLoopFn = bool (*)(Fixed*, const CountedLoop&, int64_t&);
+
+template <size_t... I>
+constexpr std::array<CountedLoopFn, sizeof...(I)> countedLoops(std::index_sequence<I...>) {
+    return {&runCountedLoop<(I < 96), (I % 96) / 16, (I % 16) / 4, I % 4>...};
+}
+constexpr auto kCountedLoops = countedLoops(std::make_index_sequence<kCountedLoopKinds>());
+static_assert(kCountedLoops.size() == static_cast<size_t>(kCountedLoopKinds));
 
 }  // namespace
 
@@ -637,7 +710,7 @@ op_Slow:
         RINDEL_NEXT();                                                                      \
     }
 // LOAD x; INCL n; POP; JMP top, then top's LOAD a; LOAD b (or PUSH k); C; JZ out.
-#define RINDEL_LOOP_TEST(op, second, bytes)               \
+#define RINDEL_LOOP_TEST(op, second, bytes, counted)      \
     {                                                     \
         const DecodedOp* const t = ops + top;             \
         room += d->imm; /* the jump, settled at decode */ \
@@ -656,8 +729,35 @@ op_Slow:
             d = t;                                        \
             RINDEL_JUMP(t[(bytes)-3].imm, 4);             \
         }                                                 \
+        counted;                                          \
         pc = t + (bytes);                                 \
         RINDEL_NEXT();                                    \
+    }
+// The counted loop's whole iterations, when every frame word it touches lies below the top.
+#define RINDEL_COUNTED(t, bytes)                                                \
+    {                                                                           \
+        const DecodedOp* const body = (t) + (bytes);                            \
+        if (d->loop != 0 && sp <= kStackWords - 3 &&                            \
+            fp + (d->count > body->count ? d->count : body->count) < sp) {      \
+            const CountedLoop l{x,                                              \
+                                slot,                                           \
+                                ta,                                             \
+                                fp + (t)->arg2,                                 \
+                                fp + body->arg,                                 \
+                                fp + body->arg2,                                \
+                                fp + body[13].arg,                              \
+                                (t)[3].imm,                                     \
+                                body[6].imm,                                    \
+                                sp,                                             \
+                                d->imm};                                        \
+            if (kCountedLoops[static_cast<size_t>(d->loop - 1)](st, l, room)) { \
+                d = t;                                                          \
+                RINDEL_JUMP((t)[(bytes)-3].imm, 4);                             \
+            }                                                                   \
+            pc = t;                                                             \
+            RINDEL_MODE();                                                      \
+            RINDEL_NEXT();                                                      \
+        }                                                                       \
     }
 #define RINDEL_LOOPLL(F, op)                                                    \
     RINDEL_FCASE(LoopLL_##op) {                                                 \
@@ -669,18 +769,18 @@ op_Slow:
         if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
         st[sp] = st[x];                                                         \
         st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
-        RINDEL_LOOP_TEST(op, st[tb], 10)                                        \
+        RINDEL_LOOP_TEST(op, st[tb], 10, RINDEL_COUNTED(t, 10))                 \
     }
-#define RINDEL_LOOPLK(F, op)                                                    \
-    RINDEL_FCASE(LoopLK_##op) {                                                 \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t slot = fp + d->arg2;                                      \
-        const int64_t top = d[7].imm;                                           \
-        const int64_t ta = fp + ops[top].arg;                                   \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
-        st[sp] = st[x];                                                         \
-        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
-        RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12)              \
+#define RINDEL_LOOPLK(F, op)                                                              \
+    RINDEL_FCASE(LoopLK_##op) {                                                           \
+        const int64_t x = fp + d->arg;                                                    \
+        const int64_t slot = fp + d->arg2;                                                \
+        const int64_t top = d[7].imm;                                                     \
+        const int64_t ta = fp + ops[top].arg;                                             \
+        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load;           \
+        st[sp] = st[x];                                                                   \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                                 \
+        RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12, RINDEL_COUNTED(t, 12)) \
     }
 #define RINDEL_INCLOOPLL(F, op)                                                 \
     RINDEL_FCASE(IncLoopLL_##op) {                                              \
@@ -690,7 +790,7 @@ op_Slow:
         const int64_t tb = fp + ops[top].arg2;                                  \
         if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_IncL; \
         st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
-        RINDEL_LOOP_TEST(op, st[tb], 10)                                        \
+        RINDEL_LOOP_TEST(op, st[tb], 10, {})                                    \
     }
 #define RINDEL_INCLOOPLK(F, op)                                                 \
     RINDEL_FCASE(IncLoopLK_##op) {                                              \
@@ -699,7 +799,7 @@ op_Slow:
         const int64_t ta = fp + ops[top].arg;                                   \
         if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_IncL; \
         st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
-        RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12)              \
+        RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12, {})          \
     }
 // LOAD x; LOAD y; PUSH k; A1; A2; STORE n; POP: n = x A2 (y A1 k)
 #define RINDEL_LLKAASP(op1, op2)                                                \
@@ -740,6 +840,7 @@ op_Slow:
 #undef RINDEL_LKBSP
 #undef RINDEL_MKBSP
 #undef RINDEL_LOOP_TEST
+#undef RINDEL_COUNTED
 #undef RINDEL_LOOPLL
 #undef RINDEL_LOOPLK
 #undef RINDEL_INCLOOPLL
