@@ -208,7 +208,6 @@ void ScriptThread::stepAll(Machine& m, ScriptThread* th) {
                           ? th->cachedMembers_                              \
                           : th->lookUpMembers(c, word);                     \
             membersWord = word;                                             \
-            th->membersHint_ = members;                                     \
         }                                                                   \
     } while (0)
 
@@ -271,13 +270,13 @@ next_thread:
     }
     m.prefetchAhead(th);
     // The gone check on the current frame's object, then the countdown.
-    if (th->pc_ == 0) {
+    if (th->at_ == nullptr) {
         ended = true;
         goto after_step;
     }
     if (!th->runsAfterGone_) {
         if (m.resolve(th->selfWord_)->isGone()) {
-            th->pc_ = 0;
+            th->at_ = nullptr;
             ended = true;
             goto after_step;
         }
@@ -291,7 +290,7 @@ next_thread:
         }
     }
     st = th->stack_.data();
-    pc = ops + dc.entryOf(th->pc_);
+    pc = th->at_;
     sp = th->sp_;
     fp = th->fp_;
     addr = th->addr_;
@@ -964,15 +963,15 @@ op_Fault:
 #undef RINDEL_FAIL
 
 stop:
-    th->pc_ = ended ? 0 : static_cast<int32_t>(codeStart + (pc - ops));
-    th->sp_ = static_cast<int32_t>(sp);
-    th->fp_ = static_cast<int32_t>(fp);
+    th->at_ = ended ? nullptr : pc;
+    th->sp_ = static_cast<int8_t>(sp);
+    th->fp_ = static_cast<int8_t>(fp);
     th->addr_ = addr;
     th->addrBlock_ = block;
     th->noteFrame();
     // what is left of the budget after the last instruction started
     m.chargeInstructions(budget - (room + lastRem - 1));
-    ended = why != ScriptFault::None ? th->fault(why) : th->pc_ == 0;
+    ended = why != ScriptFault::None ? th->fault(why) : th->at_ == nullptr;
 
 after_step:
     if (m.epoch_ != epoch) return;  // a native reset or reloaded the machine
