@@ -162,6 +162,7 @@ constexpr uint8_t arithPair(uint8_t h1, uint8_t h2) {
     return static_cast<uint8_t>(kFused_LLKAASP_Add_Add + 4 * (h1 - opcodeByte(Opcode::Add)) +
                                 (h2 - opcodeByte(Opcode::Add)));
 }
+constexpr bool validMember(int n) { return n >= 0 && n < kMemberWords; }
 // The comparison a compare-and-branch handler does, as the offset of its family's first.
 constexpr bool inFamily(uint8_t run, uint8_t first) { return run >= first && run < first + 6; }
 
@@ -243,10 +244,12 @@ void DecodedCode::fuse() {
             if (is(i + 3, Opcode::Pop)) run = kFused_StorePop;
         } else if (is(i, Opcode::IncL)) {
             if (is(i + 3, Opcode::Jmp)) run = kFused_IncLJmp;
-        } else if (is(i, Opcode::AddrM)) {
+        } else if (is(i, Opcode::AddrM) && validMember(d.arg)) {
+            // a member word outside the block faults in the plain handler, so only good ones fuse
             if (is(i + 3, Opcode::LoadI) && is(i + 4, Opcode::Push) &&
                 isBinary(at(i + 9).handler) && is(i + 10, Opcode::AddrM) &&
-                is(i + 13, Opcode::StoreI) && is(i + 14, Opcode::Pop)) {
+                validMember(at(i + 10).arg) && is(i + 13, Opcode::StoreI) &&
+                is(i + 14, Opcode::Pop)) {
                 run = binaryIn(kFused_MKBSP_Add, at(i + 9).handler);
                 d.arg2 = at(i + 10).arg;
             } else if (is(i + 3, Opcode::LoadI)) {

@@ -6,7 +6,7 @@
 namespace Rindel {
 
 HostTable::HostTable(int capacity) : capacity_(std::clamp(capacity, 1, kMaxCapacity)) {
-    slots_.reserve(static_cast<size_t>(capacity_));
+    slots_.resize(static_cast<size_t>(capacity_));
     freeSlots_.reserve(static_cast<size_t>(capacity_));
     // At most half full, so probes stay short.
     const auto buckets = std::bit_ceil(static_cast<uint32_t>(capacity_) * 2u);
@@ -37,9 +37,8 @@ int32_t HostTable::handleOf(IScriptHost* host) {
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
         freeSlots_.pop_back();
-    } else if (static_cast<int>(slots_.size()) < capacity_) {
-        slot = static_cast<int32_t>(slots_.size());
-        slots_.push_back(Slot{});
+    } else if (fresh_ < capacity_) {
+        slot = fresh_++;
     } else {
         return 0;
     }

@@ -688,25 +688,23 @@ op_Slow:
     }
 // The frame's object word must lie below the two words the sequence writes, or its second
 // ADDRM would look up another object's members.
-#define RINDEL_MKBSP(F, op)                                                                 \
-    RINDEL_FCASE(MKBSP_##op) {                                                              \
-        const int32_t n = d->arg;                                                           \
-        const int32_t n2 = d->arg2;                                                         \
-        if (sp > kStackWords - 2 || sp <= fp + 1 || n < 0 || n >= kMemberWords || n2 < 0 || \
-            n2 >= kMemberWords)                                                             \
-            goto op_AddrM;                                                                  \
-        RINDEL_MEMBERS();                                                                   \
-        if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController);                     \
-        block = members;                                                                    \
-        addr = block + n2;                                                                  \
-        st[sp] = block[n];                                                                  \
-        const int32_t b = d[4].imm;                                                         \
-        st[sp + 1].raw = b;                                                                 \
-        const int32_t a = st[sp].raw;                                                       \
-        st[sp].raw = RINDEL_EXPR_##op;                                                      \
-        *addr = st[sp];                                                                     \
-        pc += 15;                                                                           \
-        RINDEL_NEXT();                                                                      \
+#define RINDEL_MKBSP(F, op)                                             \
+    RINDEL_FCASE(MKBSP_##op) {                                          \
+        const int32_t n = d->arg;                                       \
+        const int32_t n2 = d->arg2;                                     \
+        if (sp > kStackWords - 2 || sp <= fp + 1) goto op_AddrM;        \
+        RINDEL_MEMBERS();                                               \
+        if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController); \
+        block = members;                                                \
+        addr = block + n2;                                              \
+        st[sp] = block[n];                                              \
+        const int32_t b = d[4].imm;                                     \
+        st[sp + 1].raw = b;                                             \
+        const int32_t a = st[sp].raw;                                   \
+        st[sp].raw = RINDEL_EXPR_##op;                                  \
+        *addr = st[sp];                                                 \
+        pc += 15;                                                       \
+        RINDEL_NEXT();                                                  \
     }
 // LOAD x; INCL n; POP; JMP top, then top's LOAD a; LOAD b (or PUSH k); C; JZ out.
 #define RINDEL_LOOP_TEST(op, second, bytes, counted)      \
@@ -899,7 +897,7 @@ op_Slow:
     }
     RINDEL_FCASE(MemberLoad) {
         const int32_t n = d->arg;
-        if (sp >= kStackWords || n < 0 || n >= kMemberWords) goto op_AddrM;
+        if (sp >= kStackWords) goto op_AddrM;
         RINDEL_MEMBERS();
         if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController);
         block = members;
@@ -910,7 +908,7 @@ op_Slow:
     }
     RINDEL_FCASE(MemberStorePop) {
         const int32_t n = d->arg;
-        if (sp < 1 || n < 0 || n >= kMemberWords) goto op_AddrM;
+        if (sp < 1) goto op_AddrM;
         RINDEL_MEMBERS();
         if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController);
         block = members;
