@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/frame_clock.h"
+#include "app/game_paths.h"
 #include "platform/render/device_provider.h"
 #include "platform/window/main_window.h"
 
@@ -64,6 +66,9 @@ public:
     void setClock(FrameClock& clock) { clock_ = &clock; }
     // Called once a pass after update (developer runs: scripted keys, frame limits).
     void setFrameHook(std::function<void(long frame)> hook) { frameHook_ = std::move(hook); }
+    // Before init: where the log, the screenshots and the derived object's files go.
+    void setPaths(GamePaths paths) { paths_ = std::move(paths); }
+    const GamePaths& paths() const { return paths_; }
 
 protected:
     // Where the Alt+Enter switch is allowed (the application object refuses mid scene change).
@@ -85,6 +90,7 @@ private:
     void logCaps(const DeviceCaps& caps);
     void resetDeviceBase();
 
+    GamePaths paths_;
     std::FILE* logFile_ = nullptr;
     MainWindow* window_ = nullptr;
     std::unique_ptr<RenderDevice> device_;

@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "app/command_line.h"
 #include "app/entry.h"
+#include "app/game_paths.h"
 #include "app/headless.h"
 #include "app/qiv_api.h"
 #include "app/scene_factory.h"
@@ -30,15 +32,14 @@
 
 namespace {
 
-constexpr const char* kArchive = "stg00.dat";
 constexpr const char* kLauncherFont = "gothic.ttf";
 constexpr const char* kIcon = "icon.png";
 
 // The pack's font and icon, read before the engine mounts the pack itself.
-LauncherLook readLook() {
+LauncherLook readLook(const GamePaths& paths) {
     LauncherLook look;
     qiv::Archive pack;
-    if (!pack.open(qivArchivePath(kArchive))) {
+    if (!pack.open(qivArchivePath(paths.archive.c_str()))) {
         return look;
     }
     pack.readAll(kLauncherFont, look.font);
@@ -178,10 +179,21 @@ int runGame(int argc, char** argv) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);  // the engine's sound goes to no card
     }
 
+    // Installed or in the build folder: decided once, before anything reads or writes a file.
+    GamePaths paths = decideGamePaths(currentPathsInput(), [](const std::string& path) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(path, ec);
+    });
+    if (paths.installed && !makeUserFolder(paths.userFolder)) {
+        std::fprintf(stderr, "velko: cannot create the folder %s for the game's files\n",
+                     paths.userFolder.c_str());
+    }
+
     EntryOptions options;
     options.skipLauncher = cl.skipLauncher;
+    options.paths = paths;
     if (!cl.headless) {
-        options.launcherLook = readLook();
+        options.launcherLook = readLook(paths);
     }
     std::unique_ptr<InputBackend> inputBackend;
     ScriptedInputBackend* scripted = nullptr;
@@ -197,6 +209,7 @@ int runGame(int argc, char** argv) {
     QivSceneEngine sceneEngine(engine);  // and through the scenes that play its layouts
     SceneFactory scenes(&qiv, &sceneEngine);
     Velko velko(*inputBackend, qiv, scenes, qiv.files());
+    velko.setPaths(paths);
     if (cl.seed >= 0) {
         velko.setStandardSeed(static_cast<uint32_t>(cl.seed));
     }
