@@ -51,7 +51,13 @@ private:
     std::vector<Slot> slots_;         // capacity_ slots, made up front
     int32_t fresh_ = 0;               // slots below this have been handed out
     std::vector<int32_t> freeSlots_;  // forgotten slots, reused last-in first-out
-    std::vector<int32_t> index_;      // open addressing over host pointers: slot + 1, 0 empty
+    // Open addressing over host pointers, each entry with its word, so a lookup that finds its
+    // host reads one entry; a null host is an empty entry.
+    struct Entry {
+        IScriptHost* host = nullptr;
+        int32_t word = 0;
+    };
+    std::vector<Entry> index_;
     uint32_t mask_ = 0;
 };
 
