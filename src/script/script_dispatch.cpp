@@ -179,6 +179,11 @@ void ScriptThread::stepAll(Machine& m, ScriptThread* th) {
     if (sp < (n)) RINDEL_FAIL(ScriptFault::StackUnderflow)
 #define RINDEL_ROOM() \
     if (sp >= kStackWords) RINDEL_FAIL(ScriptFault::StackOverflow)
+// A superinstruction over frame words needs room for `words` more stack words and every frame
+// word it names inside the stack (count holds the largest); else its first instruction's own
+// handler runs and faults where it would.
+#define RINDEL_FRAME_OR(words, first) \
+    if (sp > kStackWords - (words) || fp + d->count >= kStackWords) goto op_##first
 // A taken jump to entry t by the m-th instruction of the entry's sequence.
 // A block, not do-while: the portable form's next is a continue of the dispatch loop.
 #define RINDEL_JUMP(t, m)                      \
@@ -535,19 +540,19 @@ op_Slow:
 
     // ---- superinstructions: every check of the sequence first, else its first handler ----
 
-#define RINDEL_LLB(F, op)                                                       \
-    RINDEL_FCASE(LLB_##op) {                                                    \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t y = fp + d->arg2;                                         \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
-        st[sp] = st[x];                                                         \
-        st[sp + 1] = st[y];                                                     \
-        const int32_t a = st[sp].raw;                                           \
-        const int32_t b = st[sp + 1].raw;                                       \
-        st[sp].raw = RINDEL_EXPR_##op;                                          \
-        ++sp;                                                                   \
-        pc += 7;                                                                \
-        RINDEL_NEXT();                                                          \
+#define RINDEL_LLB(F, op)                 \
+    RINDEL_FCASE(LLB_##op) {              \
+        const int64_t x = fp + d->arg;    \
+        const int64_t y = fp + d->arg2;   \
+        RINDEL_FRAME_OR(2, Load);         \
+        st[sp] = st[x];                   \
+        st[sp + 1] = st[y];               \
+        const int32_t a = st[sp].raw;     \
+        const int32_t b = st[sp + 1].raw; \
+        st[sp].raw = RINDEL_EXPR_##op;    \
+        ++sp;                             \
+        pc += 7;                          \
+        RINDEL_NEXT();                    \
     }
 #define RINDEL_LKB(F, op)                                        \
     RINDEL_FCASE(LKB_##op) {                                     \
@@ -572,20 +577,20 @@ op_Slow:
         pc += 6;                                       \
         RINDEL_NEXT();                                 \
     }
-#define RINDEL_LLKB(F, op)                                                      \
-    RINDEL_FCASE(LLKB_##op) {                                                   \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t y = fp + d->arg2;                                         \
-        if (sp > kStackWords - 3 || fp + d->count >= kStackWords) goto op_Load; \
-        const int32_t b = d[6].imm;                                             \
-        st[sp] = st[x];                                                         \
-        st[sp + 1] = st[y];                                                     \
-        st[sp + 2].raw = b;                                                     \
-        const int32_t a = st[sp + 1].raw;                                       \
-        st[sp + 1].raw = RINDEL_EXPR_##op;                                      \
-        sp += 2;                                                                \
-        pc += 12;                                                               \
-        RINDEL_NEXT();                                                          \
+#define RINDEL_LLKB(F, op)                 \
+    RINDEL_FCASE(LLKB_##op) {              \
+        const int64_t x = fp + d->arg;     \
+        const int64_t y = fp + d->arg2;    \
+        RINDEL_FRAME_OR(3, Load);          \
+        const int32_t b = d[6].imm;        \
+        st[sp] = st[x];                    \
+        st[sp + 1] = st[y];                \
+        st[sp + 2].raw = b;                \
+        const int32_t a = st[sp + 1].raw;  \
+        st[sp + 1].raw = RINDEL_EXPR_##op; \
+        sp += 2;                           \
+        pc += 12;                          \
+        RINDEL_NEXT();                     \
     }
 #define RINDEL_BSP(F, op)                             \
     RINDEL_FCASE(BSP_##op) {                          \
@@ -599,20 +604,20 @@ op_Slow:
         pc += 5;                                      \
         RINDEL_NEXT();                                \
     }
-#define RINDEL_LLCJ(F, op)                                                      \
-    RINDEL_FCASE(LLCJ_##op) {                                                   \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t y = fp + d->arg2;                                         \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
-        st[sp] = st[x];                                                         \
-        st[sp + 1] = st[y];                                                     \
-        const int32_t a = st[sp].raw;                                           \
-        const int32_t b = st[sp + 1].raw;                                       \
-        const int32_t r = RINDEL_EXPR_##op;                                     \
-        st[sp].raw = r;                                                         \
-        if (r == 0) RINDEL_JUMP(d[7].imm, 4);                                   \
-        pc += 10;                                                               \
-        RINDEL_NEXT();                                                          \
+#define RINDEL_LLCJ(F, op)                    \
+    RINDEL_FCASE(LLCJ_##op) {                 \
+        const int64_t x = fp + d->arg;        \
+        const int64_t y = fp + d->arg2;       \
+        RINDEL_FRAME_OR(2, Load);             \
+        st[sp] = st[x];                       \
+        st[sp + 1] = st[y];                   \
+        const int32_t a = st[sp].raw;         \
+        const int32_t b = st[sp + 1].raw;     \
+        const int32_t r = RINDEL_EXPR_##op;   \
+        st[sp].raw = r;                       \
+        if (r == 0) RINDEL_JUMP(d[7].imm, 4); \
+        pc += 10;                             \
+        RINDEL_NEXT();                        \
     }
 #define RINDEL_LKCJ(F, op)                                       \
     RINDEL_FCASE(LKCJ_##op) {                                    \
@@ -657,34 +662,34 @@ op_Slow:
 #undef RINDEL_LKCJ
 #undef RINDEL_CJ
 
-#define RINDEL_LLBSP(F, op)                                                     \
-    RINDEL_FCASE(LLBSP_##op) {                                                  \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t y = fp + d->arg2;                                         \
-        const int64_t slot = fp + d[7].arg;                                     \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
-        st[sp] = st[x];                                                         \
-        st[sp + 1] = st[y];                                                     \
-        const int32_t a = st[sp].raw;                                           \
-        const int32_t b = st[sp + 1].raw;                                       \
-        st[sp].raw = RINDEL_EXPR_##op;                                          \
-        st[slot] = st[sp];                                                      \
-        pc += 11;                                                               \
-        RINDEL_NEXT();                                                          \
+#define RINDEL_LLBSP(F, op)                 \
+    RINDEL_FCASE(LLBSP_##op) {              \
+        const int64_t x = fp + d->arg;      \
+        const int64_t y = fp + d->arg2;     \
+        const int64_t slot = fp + d[7].arg; \
+        RINDEL_FRAME_OR(2, Load);           \
+        st[sp] = st[x];                     \
+        st[sp + 1] = st[y];                 \
+        const int32_t a = st[sp].raw;       \
+        const int32_t b = st[sp + 1].raw;   \
+        st[sp].raw = RINDEL_EXPR_##op;      \
+        st[slot] = st[sp];                  \
+        pc += 11;                           \
+        RINDEL_NEXT();                      \
     }
-#define RINDEL_LKBSP(F, op)                                                     \
-    RINDEL_FCASE(LKBSP_##op) {                                                  \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t slot = fp + d->arg2;                                      \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
-        const int32_t b = d[3].imm;                                             \
-        st[sp] = st[x];                                                         \
-        st[sp + 1].raw = b;                                                     \
-        const int32_t a = st[sp].raw;                                           \
-        st[sp].raw = RINDEL_EXPR_##op;                                          \
-        st[slot] = st[sp];                                                      \
-        pc += 13;                                                               \
-        RINDEL_NEXT();                                                          \
+#define RINDEL_LKBSP(F, op)                \
+    RINDEL_FCASE(LKBSP_##op) {             \
+        const int64_t x = fp + d->arg;     \
+        const int64_t slot = fp + d->arg2; \
+        RINDEL_FRAME_OR(2, Load);          \
+        const int32_t b = d[3].imm;        \
+        st[sp] = st[x];                    \
+        st[sp + 1].raw = b;                \
+        const int32_t a = st[sp].raw;      \
+        st[sp].raw = RINDEL_EXPR_##op;     \
+        st[slot] = st[sp];                 \
+        pc += 13;                          \
+        RINDEL_NEXT();                     \
     }
 // The frame's object word must lie below the two words the sequence writes, or its second
 // ADDRM would look up another object's members.
@@ -756,17 +761,17 @@ op_Slow:
             RINDEL_NEXT();                                                      \
         }                                                                       \
     }
-#define RINDEL_LOOPLL(F, op)                                                    \
-    RINDEL_FCASE(LoopLL_##op) {                                                 \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t slot = fp + d->arg2;                                      \
-        const int64_t top = d[7].imm;                                           \
-        const int64_t ta = fp + ops[top].arg;                                   \
-        const int64_t tb = fp + ops[top].arg2;                                  \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
-        st[sp] = st[x];                                                         \
-        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
-        RINDEL_LOOP_TEST(op, st[tb], 10, RINDEL_COUNTED(t, 10))                 \
+#define RINDEL_LOOPLL(F, op)                                    \
+    RINDEL_FCASE(LoopLL_##op) {                                 \
+        const int64_t x = fp + d->arg;                          \
+        const int64_t slot = fp + d->arg2;                      \
+        const int64_t top = d[7].imm;                           \
+        const int64_t ta = fp + ops[top].arg;                   \
+        const int64_t tb = fp + ops[top].arg2;                  \
+        RINDEL_FRAME_OR(2, Load);                               \
+        st[sp] = st[x];                                         \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);       \
+        RINDEL_LOOP_TEST(op, st[tb], 10, RINDEL_COUNTED(t, 10)) \
     }
 #define RINDEL_LOOPLK(F, op)                                                              \
     RINDEL_FCASE(LoopLK_##op) {                                                           \
@@ -774,56 +779,56 @@ op_Slow:
         const int64_t slot = fp + d->arg2;                                                \
         const int64_t top = d[7].imm;                                                     \
         const int64_t ta = fp + ops[top].arg;                                             \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load;           \
+        RINDEL_FRAME_OR(2, Load);                                                         \
         st[sp] = st[x];                                                                   \
         st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                                 \
         RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12, RINDEL_COUNTED(t, 12)) \
     }
-#define RINDEL_INCLOOPLL(F, op)                                                 \
-    RINDEL_FCASE(IncLoopLL_##op) {                                              \
-        const int64_t slot = fp + d->arg;                                       \
-        const int64_t top = d[3].imm;                                           \
-        const int64_t ta = fp + ops[top].arg;                                   \
-        const int64_t tb = fp + ops[top].arg2;                                  \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_IncL; \
-        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
-        RINDEL_LOOP_TEST(op, st[tb], 10, {})                                    \
+#define RINDEL_INCLOOPLL(F, op)                           \
+    RINDEL_FCASE(IncLoopLL_##op) {                        \
+        const int64_t slot = fp + d->arg;                 \
+        const int64_t top = d[3].imm;                     \
+        const int64_t ta = fp + ops[top].arg;             \
+        const int64_t tb = fp + ops[top].arg2;            \
+        RINDEL_FRAME_OR(2, IncL);                         \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne); \
+        RINDEL_LOOP_TEST(op, st[tb], 10, {})              \
     }
-#define RINDEL_INCLOOPLK(F, op)                                                 \
-    RINDEL_FCASE(IncLoopLK_##op) {                                              \
-        const int64_t slot = fp + d->arg;                                       \
-        const int64_t top = d[3].imm;                                           \
-        const int64_t ta = fp + ops[top].arg;                                   \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_IncL; \
-        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
-        RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12, {})          \
+#define RINDEL_INCLOOPLK(F, op)                                        \
+    RINDEL_FCASE(IncLoopLK_##op) {                                     \
+        const int64_t slot = fp + d->arg;                              \
+        const int64_t top = d[3].imm;                                  \
+        const int64_t ta = fp + ops[top].arg;                          \
+        RINDEL_FRAME_OR(2, IncL);                                      \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);              \
+        RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12, {}) \
     }
 // LOAD x; LOAD y; PUSH k; A1; A2; STORE n; POP: n = x A2 (y A1 k)
-#define RINDEL_LLKAASP(op1, op2)                                                \
-    RINDEL_FCASE(LLKAASP_##op1##_##op2) {                                       \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t y = fp + d->arg2;                                         \
-        const int64_t slot = fp + d[13].arg;                                    \
-        if (sp > kStackWords - 3 || fp + d->count >= kStackWords) goto op_Load; \
-        const int32_t k = d[6].imm;                                             \
-        st[sp] = st[x];                                                         \
-        st[sp + 1] = st[y];                                                     \
-        st[sp + 2].raw = k;                                                     \
-        int32_t r;                                                              \
-        {                                                                       \
-            const int32_t a = st[sp + 1].raw;                                   \
-            const int32_t b = k;                                                \
-            r = RINDEL_EXPR_##op1;                                              \
-        }                                                                       \
-        st[sp + 1].raw = r;                                                     \
-        {                                                                       \
-            const int32_t a = st[sp].raw;                                       \
-            const int32_t b = r;                                                \
-            st[sp].raw = RINDEL_EXPR_##op2;                                     \
-        }                                                                       \
-        st[slot] = st[sp];                                                      \
-        pc += 17;                                                               \
-        RINDEL_NEXT();                                                          \
+#define RINDEL_LLKAASP(op1, op2)              \
+    RINDEL_FCASE(LLKAASP_##op1##_##op2) {     \
+        const int64_t x = fp + d->arg;        \
+        const int64_t y = fp + d->arg2;       \
+        const int64_t slot = fp + d[13].arg;  \
+        RINDEL_FRAME_OR(3, Load);             \
+        const int32_t k = d[6].imm;           \
+        st[sp] = st[x];                       \
+        st[sp + 1] = st[y];                   \
+        st[sp + 2].raw = k;                   \
+        int32_t r;                            \
+        {                                     \
+            const int32_t a = st[sp + 1].raw; \
+            const int32_t b = k;              \
+            r = RINDEL_EXPR_##op1;            \
+        }                                     \
+        st[sp + 1].raw = r;                   \
+        {                                     \
+            const int32_t a = st[sp].raw;     \
+            const int32_t b = r;              \
+            st[sp].raw = RINDEL_EXPR_##op2;   \
+        }                                     \
+        st[slot] = st[sp];                    \
+        pc += 17;                             \
+        RINDEL_NEXT();                        \
     }
     RINDEL_BINARY_OPS(RINDEL_LLBSP, _)
     RINDEL_BINARY_OPS(RINDEL_LKBSP, _)
@@ -855,7 +860,7 @@ op_Slow:
     RINDEL_FCASE(IncStmt) {
         const int64_t x = fp + d->arg;
         const int64_t slot = fp + d->arg2;
-        if (sp >= kStackWords || fp + d->count >= kStackWords) goto op_Load;
+        RINDEL_FRAME_OR(1, Load);
         st[sp] = st[x];
         st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);
         pc += 7;
@@ -864,7 +869,7 @@ op_Slow:
     RINDEL_FCASE(DecStmt) {
         const int64_t x = fp + d->arg;
         const int64_t slot = fp + d->arg2;
-        if (sp >= kStackWords || fp + d->count >= kStackWords) goto op_Load;
+        RINDEL_FRAME_OR(1, Load);
         st[sp] = st[x];
         st[slot].raw = fxm::sub(st[slot].raw, fxm::kOne);
         pc += 7;
@@ -873,7 +878,7 @@ op_Slow:
     RINDEL_FCASE(IncStmtJmp) {
         const int64_t x = fp + d->arg;
         const int64_t slot = fp + d->arg2;
-        if (sp >= kStackWords || fp + d->count >= kStackWords) goto op_Load;
+        RINDEL_FRAME_OR(1, Load);
         st[sp] = st[x];
         st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);
         RINDEL_JUMP(d[7].imm, 4);
@@ -881,7 +886,7 @@ op_Slow:
     RINDEL_FCASE(LoadStorePop) {
         const int64_t x = fp + d->arg;
         const int64_t slot = fp + d->arg2;
-        if (sp >= kStackWords || fp + d->count >= kStackWords) goto op_Load;
+        RINDEL_FRAME_OR(1, Load);
         st[sp] = st[x];
         st[slot] = st[sp];
         pc += 7;
@@ -957,6 +962,7 @@ op_Fault:
 #undef RINDEL_MEMBERS
 #undef RINDEL_BINARY
 #undef RINDEL_ROOM
+#undef RINDEL_FRAME_OR
 #undef RINDEL_NEED
 #undef RINDEL_FAIL
 
