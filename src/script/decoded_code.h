@@ -42,6 +42,8 @@ namespace Rindel {
 //   LoopLL  LOAD x; INCL n; POP; JMP top   where top is LLCJ
 //   LoopLK  LOAD x; INCL n; POP; JMP top   where top is LKCJ
 //   IncLoopLL, IncLoopLK   INCL n; JMP top, likewise
+// A LoopLL or LoopLK whose loop body is one LLKAASP also runs the loop's further iterations
+// in one go (DecodedOp::loop), the budget counted as the plain handlers count it.
 #define RINDEL_FUSED_FAMILIES(X)                                                      \
     RINDEL_BINARY_OPS(X, LLB) RINDEL_BINARY_OPS(X, LKB) RINDEL_BINARY_OPS(X, KB)      \
     RINDEL_BINARY_OPS(X, LLKB) RINDEL_BINARY_OPS(X, BSP) RINDEL_BINARY_OPS(X, LLBSP)  \
