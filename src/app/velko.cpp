@@ -214,7 +214,14 @@ void Velko::hashState(StateHash& hash) const {
     hash.addBool(static_cast<bool>(pendingTask));
     hash.addBool(loading);
     hash.addBool(sceneChange && sceneChange->isRunning());
+    if (loading) {
+        // A quit came while the job runs: the worker is deleting or building the scene, which
+        // is not read until the job has ended.
+        return;
+    }
     hash.addBool(scene != nullptr);
+    // the backgrounds' scenery draws from it as their cameras move
+    hash.addInt(sceneryRandom.current());
     if (scene) {
         scene->hashState(hash);
     }
