@@ -6,7 +6,9 @@
 //   <out>/color_map/      the cloud layout image, and the pack's own when given
 //   <out>/png_decoder/    the game's smaller pictures when given
 //   <out>/texture_loader/ three bytes (flags, rectangle) + a picture
+//   <out>/image_loader/   script images from the compiler: counted loops, members, waits, new
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,9 @@
 #include "platform/render/png_codec.h"
 #include "scenes/replay_file.h"
 #include "scenes/save_file.h"
+#include "script/compiler/memory_source_provider.h"
+#include "script/compiler/parser.h"
+#include "script/script_image.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +123,40 @@ void copyPictures(const fs::path& out, const fs::path& textures) {
     }
 }
 
+// The compiler's image of one source, or nothing when it does not compile.
+std::string compileScript(const std::string& source) {
+    Rindel::MemorySourceProvider sources;
+    sources.set("seed", source);
+    Rindel::Parser parser(&sources);
+    parser.addFile("seed");
+    std::vector<uint8_t> image(Rindel::kMaxImageSize);
+    const int n = parser.compile(image.data(), image.size());
+    if (n <= 0) {
+        std::fprintf(stderr, "make_fuzz_seeds: a seed script does not compile\n");
+        std::exit(1);
+    }
+    return {image.begin(), image.begin() + n};
+}
+
+// Counted loops short and long (a long one runs the step budget out inside the loop), member
+// words, waits and children: the machine's superinstructions and whole-iteration loops.
+void writeImages(const fs::path& dir) {
+    const std::string shot =
+        "bullet Shot<3> { var m = 2; func Action(a) { var x = 0; var i = 0; "
+        "while (1) { for (i = 0; i < a; i++) x = x + i * 3; m = m + 1; wait 1; } } "
+        "func Final() { m = 0; } }\n";
+    put(dir / "loops",
+        compileScript(shot + "bullet Phase00 { func Action() { var x = 0; var i = 0; var n = 40; "
+                             "for (i = 0; i < n; i++) x = x + i * 2; "
+                             "for (i = 0; i < 5; i++) new Shot(i); "
+                             "while (1) { for (i = 0; i < 100000; i++) x = x - i / 7; wait 1; } "
+                             "} }\n"));
+    put(dir / "members",
+        compileScript(shot + "bullet Phase00 { var m = 1; func Action() { var i = 0; "
+                             "while (1) { m = m + 1; for (i = 0; i < m; i++) "
+                             "m = m - (i * 0.5); wait 2; } } }\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,8 +167,8 @@ int main(int argc, char** argv) {
     }
     const fs::path out = argv[1];
     const fs::path work = out / "work";
-    for (const char* name : {"save_file", "temp_record", "layout_player", "color_map",
-                             "png_decoder", "texture_loader"}) {
+    for (const char* name : {"save_file", "temp_record", "layout_player", "image_loader",
+                             "color_map", "png_decoder", "texture_loader"}) {
         fs::create_directories(out / name);
     }
     fs::create_directories(work / "replay");
@@ -175,6 +214,7 @@ int main(int argc, char** argv) {
     put(out / "texture_loader" / "clouds",
         std::string("\0\x3f\x07", 3) + slurp(out / "color_map" / "clouds"));
     if (argc > 3 && fs::is_directory(argv[3])) copyPictures(out, argv[3]);
+    writeImages(out / "image_loader");
     fs::remove_all(work);
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "bg/chip_map.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/game_error.h"
 #include "platform/render/render_device.h"
-#include "qiv/qiv.h"
 
 namespace {
 
@@ -91,13 +91,6 @@ bool ChipMap::check(const uint8_t* data, size_t size) {
     return true;
 }
 
-void ChipMap::load(const char* name) {
-    std::vector<uint8_t> file(kFileCapacity, 0);
-    const int n = qivLoadFile(file.data(), kFileCapacity, name);
-    if (n <= 0) loadFailed(name);
-    load(name, file.data(), static_cast<size_t>(n));
-}
-
 void ChipMap::load(const char* name, const uint8_t* data, size_t size) {
     if (size > static_cast<size_t>(kFileCapacity) || !check(data, size)) loadFailed(name);
     map_.assign(data, data + size);
@@ -170,6 +163,18 @@ void ChipMap::scroll(float dx, float dy) {
         }
     }
     active_.resize(kept);
+}
+
+void ChipMap::hashState(StateHash& h) const {
+    h.add(std::bit_cast<uint32_t>(scrollX_));
+    h.add(std::bit_cast<uint32_t>(scrollY_));
+    h.add(static_cast<uint32_t>(active_.size()));
+    for (const Chip& chip : active_) {
+        h.add(chip.sprite->x());
+        h.add(chip.sprite->y());
+        h.add(static_cast<int32_t>(chip.column));
+        h.add(static_cast<int32_t>(chip.row));
+    }
 }
 
 bool ChipMap::hitTest(Fixed x, Fixed y) const {

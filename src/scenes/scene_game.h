@@ -26,6 +26,7 @@
 
 class ICpuBrain;
 class PlayField;
+class PlayerInput;
 class SceneHost;
 class StageBackground;
 class Texture;
@@ -38,6 +39,8 @@ struct GameOptions {
     // The computer brain of a versus against the computer, for the side-1 field; without one
     // the second player plays that side.
     std::function<std::unique_ptr<ICpuBrain>(PlayField& field)> makeBrain;
+    // A test run's: makeBrain plays side 0 of every live game too, recorded as a player's input.
+    bool cpuPlayer = false;
 };
 
 class SceneGame final : public Scene {
@@ -96,6 +99,7 @@ private:
     void runTask(Body body);
     void setTimer(int frames);
     void saveStageInputs();
+    void startSideZero(PlayerInput& p0);
     void postResetStage();
     void leaveTo(int sceneId);
     void fightingTail();

@@ -323,6 +323,101 @@ TEST(Velko, AQuitDuringABuildLeavesTheSceneAloneUntilTheJobEnds) {
     expectInOrder(rig.log, {"scene 1 reset", "scene 1 deleted", "qiv uninit", "device released"});
 }
 
+// A frame hook may take the state hash after a quit that came while the worker still builds
+// the new scene: the hash leaves the scene out until the job has ended.
+TEST(VelkoLoad, AQuitDuringABuildHashesNoSceneTheWorkerHolds) {
+    VelkoRig rig;
+    Velko& app = rig.app;
+    rig.scenes.behaviour[0] = [&app](int update) {
+        if (update == 1) {
+            app.changeScene(1, true);
+        }
+    };
+    std::atomic<bool> building{false};
+    std::atomic<bool> release{false};
+    // the new scene is in place but not done: its device objects are being made
+    rig.scenes.duringReset = [&building, &release](int id) {
+        if (id != 1) {
+            return;
+        }
+        building = true;
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    rig.init();
+    app.update();
+    StateHash before;
+    app.hashState(before);
+    EXPECT_TRUE(rig.log.has("scene 0 hashed")) << "a finished scene is hashed";
+    rig.window.push(WindowEvent::Kind::quit);
+    app.update();  // returns on the quit with the job still running
+    for (int i = 0; i < 5000 && !building; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(building);
+    rig.log.clear();
+    StateHash first;
+    StateHash second;
+    app.hashState(first);
+    app.hashState(second);
+    EXPECT_EQ(rig.log.snapshot(), std::vector<std::string>{}) << "the worker's scene was read";
+    EXPECT_EQ(first.value(), second.value());
+    EXPECT_NE(first.value(), before.value());
+    release = true;
+    app.shutdown();
+    expectInOrder(rig.log, {"scene 1 reset", "scene 1 deleted"});
+}
+
+// The players' inputs and the scene pointer are the worker's too while a job runs: a game
+// scene's teardown and a replay's stage set-up reset the inputs there. After a quit the frame
+// hook's state hash and play hash must read neither.
+TEST(VelkoLoad, AQuitDuringABuildReadsNeitherTheInputsNorTheSceneTheWorkerChanges) {
+    VelkoRig rig;
+    Velko& app = rig.app;
+    rig.scenes.behaviour[0] = [&app](int update) {
+        if (update == 2) {
+            app.changeScene(1, true);
+        }
+    };
+    std::atomic<int> step{0};  // 1 building, 2 inputs may change, 3 changed, 4 may end
+    auto waitFor = [&step](int wanted) {
+        for (int i = 0; i < 5000 && step < wanted; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return step >= wanted;
+    };
+    rig.scenes.duringReset = [&app, &step, &waitFor](int id) {
+        if (id != 1) {
+            return;
+        }
+        step = 1;
+        waitFor(2);
+        app.input().player(0).reset(PlayerInput::kReplayed);
+        step = 3;
+        waitFor(4);
+    };
+    rig.init();
+    rig.input.inner.keyboard[44] = 0x80;  // Z: SHOT, held into the change
+    app.update();  // the keyboard is taken up here; the key is read from the next poll
+    app.update();
+    ASSERT_NE(app.input().player(0).state(kButtonShot), InputState::Up);
+    rig.window.push(WindowEvent::Kind::quit);
+    app.update();
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_EQ(app.currentScene(), nullptr) << "the scene the worker is building";
+    StateHash first;
+    app.hashState(first);
+    step = 2;
+    ASSERT_TRUE(waitFor(3));
+    StateHash second;
+    app.hashState(second);
+    EXPECT_EQ(first.value(), second.value()) << "the inputs the worker resets were hashed";
+    step = 4;
+    app.shutdown();
+    EXPECT_EQ(app.currentScene(), nullptr);
+}
+
 TEST(Velko, ALostDeviceWhileLoadingIsResetOnceTheJobHasEnded) {
     VelkoRig rig;
     Velko& app = rig.app;
