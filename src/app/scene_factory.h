@@ -21,10 +21,13 @@ public:
     virtual ~SceneFactory();
     // Throws GameError for an id that is not a scene or whose scene is not built yet.
     virtual std::unique_ptr<Scene> create(int sceneId, SceneHost& host);
+    // PlayRecord::kSwitch... bits that live games are played with (developer options).
+    void setGameSwitches(int switches) { gameSwitches_ = switches; }
 
 private:
     std::unique_ptr<GameQiv> gameQiv_;
     // The player, circle, effects and panels of the game's fields (made at the first game).
     std::unique_ptr<IGameParts> gameParts_;
     SceneEngine* engine_ = nullptr;
+    int gameSwitches_ = 0;
 };

@@ -103,6 +103,7 @@ struct SceneGame::MenuLook {
     // Fixed buffers: a menu body left suspended when the scene goes never unwinds its locals.
     char hints[3][96] = {};
     bool countdown = false;
+    const char* screen = "";  // as noted to the host while the menu takes keys
 };
 
 SceneGame::SceneGame(SceneHost& host, GameQiv& qiv, IGameParts& parts, const GameOptions& options)
@@ -157,6 +158,8 @@ SceneGame::SceneGame(SceneHost& host, GameQiv& qiv, IGameParts& parts, const Gam
 
     PlayState& play = host.playState();
     if (play.replaySlot < 0) {
+        play.currentRecord.continues[PlayRecord::kSwitchesEntry] =
+            static_cast<int16_t>(options_.switches & 3);
         // A game that cannot be recorded is still played; only its replay is lost.
         recording_ = startRunningRecord(&recordFile_, options_.folder + "/temp.dat");
         if (!recording_) {
@@ -231,6 +234,7 @@ void SceneGame::resetStage() {
         in.unacquireInputDevices();
         fields_[0]->start(1, r.character[0]);
         fields_[1]->start(0, r.character[1]);
+        fields_[0]->player()->setUnhittable((r.switches() & PlayRecord::kSwitchUnhittable) != 0);
         stepPhase();
     } else {
         modeIndex_ = 1;
@@ -253,6 +257,7 @@ void SceneGame::resetStage() {
         }
         fields_[0]->start(2, r.character[0]);
         fields_[1]->start(2, r.character[1]);
+        fields_[0]->player()->setUnhittable((r.switches() & PlayRecord::kSwitchUnhittable) != 0);
         qiv_.setInt(nextModeVar_, (stage * 16) | (r.continues[0] + r.continues[1] + 1));
         qiv_.change("vsIn");
         phase_ = 0;
@@ -367,6 +372,7 @@ QivInput SceneGame::dialogueInput(bool eitherPlayer) const {
     }
     q.words[0] = shot ? 1 : 0;
     q.words[2] = (bomb && bombArmed_) ? 1 : 0;
+    if ((record().switches() & PlayRecord::kSwitchSkipDialogue) != 0) q.words[2] = 1;
     return q;
 }
 
@@ -559,6 +565,7 @@ int SceneGame::runMenuCourse(Corocont& co, const MenuLook& look, int (SceneGame:
             choice = f;
             break;
         }
+        host_.noteScreen(look.screen, menu_.selected());
         menu_.update(true);
         if (menu_.state() == Menu<Sprite>::kMoved && menu_.selected() >= 0 &&
             menu_.selected() < 3) {
@@ -606,6 +613,7 @@ int SceneGame::runPauseMenu(Corocont& co) {
     }
     look.mask = 7;
     look.first = 0;
+    look.screen = "game.pause";
     if (replaying()) {
         std::snprintf(look.hints[0], sizeof look.hints[0], "%s", "リプレイに戻ります。");
         std::snprintf(look.hints[1], sizeof look.hints[1], "%s", "シーン最初に戻ります。");
@@ -685,6 +693,7 @@ int SceneGame::runContinueMenu(Corocont& co) {
         look.first = 1;
     }
     look.countdown = true;
+    look.screen = "game.continue";
     setTimer(kContinueFrames);
     countdownText_->setAlpha(0);
     countdownText_->show();
@@ -759,7 +768,11 @@ int SceneGame::runStageClear(Corocont& co) {
         tally_[static_cast<size_t>(kOrder[k / 10])]->setAlpha(((k % 10) + 1) * 255 / 10);
         co.yield();
     }
-    while (!host_.input().player(0).isState(kButtonShot, InputState::Pressed)) co.yield();
+    for (;;) {
+        host_.noteScreen("game.tally", -1);
+        if (host_.input().player(0).isState(kButtonShot, InputState::Pressed)) break;
+        co.yield();
+    }
     for (int k = 1; k <= 30; ++k) {
         const int a = (30 - k) * 255 / 30;
         window_.setAlpha(a);
@@ -820,6 +833,7 @@ int SceneGame::runReplaySceneMenu(Corocont& co) {
     std::snprintf(look.hints[0], sizeof look.hints[0], "%s", "次のシーンをリプレイします。");
     std::snprintf(look.hints[1], sizeof look.hints[1], "%s", "もう一度リプレイします。");
     std::snprintf(look.hints[2], sizeof look.hints[2], "%s", "タイトルに戻ります。");
+    look.screen = "game.replay-end";
     if (further) {
         look.itemY[0] = 228;
         look.itemY[1] = 260;

@@ -38,6 +38,8 @@ struct GameOptions {
     // The computer brain of a versus against the computer, for the side-1 field; without one
     // the second player plays that side.
     std::function<std::unique_ptr<ICpuBrain>(PlayField& field)> makeBrain;
+    // PlayRecord::kSwitch... bits for live games (a replay plays with those it recorded).
+    int switches = 0;
 };
 
 class SceneGame final : public Scene {
