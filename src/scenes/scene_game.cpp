@@ -172,6 +172,11 @@ SceneGame::SceneGame(SceneHost& host, GameQiv& qiv, IGameParts& parts, const Gam
         if (!replayOpen_) {
             std::fprintf(stderr, "replay %02d cannot be played\n", play.replaySlot + 1);
         }
+        // the switches it was played with are the file's, whatever the record says
+        if (replayOpen_) {
+            play.currentRecord.continues[PlayRecord::kSwitchesEntry] =
+                replayHeader_.continues[PlayRecord::kSwitchesEntry];
+        }
     }
     bgStage_ = 0;
     modeIndex_ = 2;

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""The whole game, end to end, through the real binary: two program lives in one folder played
+from the input scripts beside this file (first_life.vks, second_life.vks), a third that reads
+their save data back, then every kept replay played back headless and compared with the game it
+recorded, play step by play step. The pictures of each screen stay in
+<build>/test_artefacts/e2e/. Status 0 when every step arrived and every check held.
+
+    run_session.py BUILD_DIR
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SWITCHES = ["--invincible", "--skip-dialogue"]
+# a stuck step fails by its own "within"; this only ends a game that stopped counting updates
+RUN_TIMEOUT = 300
+
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL: " + text, flush=True)
+
+
+def run(velko, folder, name, args):
+    """One program life; its stdout and stderr are kept as NAME.out and NAME.err."""
+    start = time.monotonic()
+    with open(os.path.join(folder, name + ".out"), "w") as out, \
+            open(os.path.join(folder, name + ".err"), "w") as err:
+        try:
+            rc = subprocess.run([velko] + args, cwd=folder, stdout=out, stderr=err,
+                                timeout=RUN_TIMEOUT).returncode
+        except subprocess.TimeoutExpired:
+            rc = "timeout"
+    with open(os.path.join(folder, name + ".err")) as err:
+        messages = err.read()
+    print("%s: status %s in %.1f s" % (name, rc, time.monotonic() - start), flush=True)
+    if rc != 0:
+        fail("%s ended with status %s:\n%s" % (name, rc, messages))
+    return messages
+
+
+def play_visits(folder, name):
+    """The game scene's digests of each visit of a run ("play N DIGEST", N from 1 again)."""
+    visits = []
+    with open(os.path.join(folder, name + ".out")) as f:
+        for line in f:
+            if not line.startswith("play "):
+                continue
+            if line.startswith("play 1 ") or not visits:
+                visits.append([])
+            visits[-1].append(line.strip())
+    return visits
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+def starts_with(path, magic):
+    try:
+        with open(path, "rb") as f:
+            return f.read(len(magic)) == magic
+    except OSError:
+        return False
+
+
+def script_shots(script):
+    shots = []
+    with open(script) as f:
+        for line in f:
+            words = line.split("#")[0].split()
+            if len(words) == 2 and words[0] == "shot":
+                shots.append(words[1])
+    return shots
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    velko = os.path.join(build, "velko")
+    folder = os.path.join(build, "test_artefacts", "e2e")
+    if not os.path.exists(velko) or not os.path.exists(os.path.join(build, "data", "stg00.dat")):
+        print("needs the velko binary and the built data pack")
+        return 77
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    # the second player's keys apart from the first player's, for the two-player versus
+    shutil.copy(os.path.join(HERE, "config.ini"), folder)
+    started = time.monotonic()
+
+    # The lives through a window (SDL's offscreen video and GL over Mesa), drawing only the
+    # pictures the scripts keep; the launcher needs a person to click it.
+    live = ["--skip-launcher", "--draw-only-shots", "--play-hash"] + SWITCHES
+    for name in ("first_life", "second_life"):
+        run(velko, folder, name, live + ["--input-script=" + os.path.join(HERE, name + ".vks")])
+        if failures:
+            return 1
+    # the save data as the files hold it, read by a third start
+    run(velko, folder, "third_life",
+        ["--headless", "--input-script=" + os.path.join(HERE, "third_life.vks")])
+
+    if os.path.getsize(os.path.join(folder, "Velko.dat")) != 8998 or \
+            not starts_with(os.path.join(folder, "Velko.dat"), b"REC1"):
+        fail("Velko.dat is not a save file of 8998 bytes")
+    if not starts_with(os.path.join(folder, "bgm02.ogg"), b"OggS"):
+        fail("the sound room's export bgm02.ogg is not an Ogg file")
+    for script in ("first_life.vks", "second_life.vks"):
+        for shot in script_shots(os.path.join(HERE, script)):
+            size = png_size(os.path.join(folder, shot))
+            if size != (640, 480):
+                fail("screenshot %s: %s" % (shot, size))
+
+    # Each replay played back headless, without the switches (the replay recorded them), must
+    # step through the same states as the game it recorded.
+    first = play_visits(folder, "first_life")
+    second = play_visits(folder, "second_life")
+    if len(first) != 1 or len(second) != 5:
+        fail("game visits: %d in the first life (1 expected), %d in the second (5)" %
+             (len(first), len(second)))
+        return 1
+    recorded = {1: ("story", first[0]), 2: ("story", second[0]), 3: ("single", second[1]),
+                4: ("single", second[2]), 5: ("single", second[3])}
+    for slot, (kind, steps) in sorted(recorded.items()):
+        name = "replay%02d" % slot
+        if not starts_with(os.path.join(folder, "replay", "%02d.rpy" % slot), b"RPF1"):
+            fail("replay/%02d.rpy is missing or not a replay file" % slot)
+            continue
+        run(velko, folder, name,
+            ["--headless", "--replay=%d" % slot, "--play-hash",
+             "--input-script=" + os.path.join(HERE, "replay_%s.vks" % kind)])
+        played = play_visits(folder, name)
+        if len(played) != 1 or played[0] != steps:
+            got = played[0] if played else []
+            at = next((i for i, (a, b) in enumerate(zip(got, steps)) if a != b),
+                      min(len(got), len(steps)))
+            fail("replay %d: %d play steps against %d recorded, first difference at step %d" %
+                 (slot, len(got), len(steps), at + 1))
+        else:
+            print("replay %d: %d play steps as recorded" % (slot, len(steps)), flush=True)
+    # the practice replay played from the replay list inside the second life
+    if second[4] != second[1]:
+        fail("the practice replay played from the list differs from its game")
+
+    print("session: %.1f s, %d failure(s); pictures in %s" %
+          (time.monotonic() - started, len(failures), folder), flush=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
