@@ -878,6 +878,8 @@ void SceneGame::draw() {
             }
         }
         background_->draw(load);
+        // a 3-D background leaves its own vertex format: the 2-D parts need theirs back
+        device.setVertexFormat(kFvfXyzRhwDiffuseTex1);
     }
     device.setRenderState(RenderState::destBlend, kBlendOne);
     for (int s = 0; s < 2; ++s) {
@@ -890,7 +892,10 @@ void SceneGame::draw() {
     device.setRenderState(RenderState::destBlend, kBlendInvSrcAlpha);
     device.setTexture(host_.sharedTexture(kSpriteTexture));
     fieldBatch_.draw(device);
-    if (background_ != nullptr) background_->drawOverlay();
+    if (background_ != nullptr) {
+        background_->drawOverlay();
+        device.setVertexFormat(kFvfXyzRhwDiffuseTex1);
+    }
     device.setTexture(host_.sharedTexture(kFontTexture));
     hudBatch_.draw(device);
     if (modeIndex_ == 1) {
