@@ -209,7 +209,8 @@ bool InputScript::parse(const std::string& text, std::string& error) {
             s.kind = ScriptStep::Kind::name;
             s.text = s.source.size() > 5 ? s.source.substr(5) : "";
         } else if (!parseLine(w, s)) {
-            error = "line " + std::to_string(n) + ": cannot read \"" + s.source + "\"";
+            error = std::string("line ").append(std::to_string(n));
+            error.append(": cannot read \"").append(s.source).append("\"");
             return false;
         }
         steps_.push_back(std::move(s));
@@ -230,8 +231,11 @@ ScriptFrame InputScript::advance(const ScriptProbe& probe) {
         failed_ = true;
         out.failed = true;
         out.quit = true;
-        out.message = "line " + std::to_string(s.line) + " (" + s.source + ")" +
-                      (stepName_.empty() ? "" : " in step \"" + stepName_ + "\"") + ": " + why;
+        // built by appending: GCC 12 warns falsely on a literal + a temporary string
+        out.message = std::string("line ").append(std::to_string(s.line));
+        out.message.append(" (").append(s.source).append(")");
+        if (!stepName_.empty()) out.message.append(" in step \"").append(stepName_).append("\"");
+        out.message.append(": ").append(why);
     };
     bool frameUsed = false;
     while (!frameUsed && !failed_ && next_ < steps_.size()) {
@@ -272,7 +276,9 @@ ScriptFrame InputScript::advance(const ScriptProbe& probe) {
             case K::tap:
                 if (!s.condition.holds(probe)) {
                     if (counter_ >= s.count) {
-                        fail(s, "did not arrive within " + std::to_string(s.count) + " updates");
+                        fail(s, std::string("did not arrive within ")
+                                    .append(std::to_string(s.count))
+                                    .append(" updates"));
                         break;
                     }
                     if (s.kind == K::tap && counter_ % 2 == 0) {

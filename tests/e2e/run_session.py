@@ -13,6 +13,7 @@ import struct
 import subprocess
 import sys
 import time
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SWITCHES = ["--invincible", "--skip-dialogue"]
@@ -58,12 +59,24 @@ def play_visits(folder, name):
     return visits
 
 
-def png_size(path):
-    with open(path, "rb") as f:
-        head = f.read(24)
-    if head[:8] != b"\x89PNG\r\n\x1a\n":
+def png_picture(path):
+    """(width, height, distinct byte values of the filtered rows), or None for no PNG."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
         return None
-    return struct.unpack(">II", head[16:24])
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    width, height = struct.unpack(">II", data[16:24])
+    idat = b""
+    at = 8
+    while at + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"IDAT":
+            idat += data[at + 8:at + 8 + length]
+        at += 12 + length
+    return width, height, len(set(zlib.decompress(idat)))
 
 
 def starts_with(path, magic):
@@ -115,9 +128,10 @@ def main():
         fail("the sound room's export bgm02.ogg is not an Ogg file")
     for script in ("first_life.vks", "second_life.vks"):
         for shot in script_shots(os.path.join(HERE, script)):
-            size = png_size(os.path.join(folder, shot))
-            if size != (640, 480):
-                fail("screenshot %s: %s" % (shot, size))
+            picture = png_picture(os.path.join(folder, shot))
+            # a black or one-colour frame (nothing drawn) has only a handful of byte values
+            if picture is None or picture[:2] != (640, 480) or picture[2] < 32:
+                fail("screenshot %s: %s" % (shot, picture))
 
     # Each replay played back headless, without the switches (the replay recorded them), must
     # step through the same states as the game it recorded.
