@@ -13,6 +13,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libvorbis-dev libogg-dev
   libgl1-mesa-dri libegl1 libegl-mesa0 libgles2
   xvfb openbox xdotool x11-apps x11-utils imagemagick
+  desktop-file-utils
 )
 
 missing=()

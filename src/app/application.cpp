@@ -56,7 +56,7 @@ void Application::init(MainWindow& window, DeviceProvider& devices) {
     clockBase = clock_->microClock() - 1000;
     skipCounter = 0;
 
-    logFile_ = std::fopen("log.txt", "w");
+    logFile_ = std::fopen(paths_.userFile("log.txt").c_str(), "w");
     if (logFile_ == nullptr) {
         throw GameError("ログファイルの出力に失敗しました。");
     }
@@ -207,7 +207,7 @@ void Application::handleEvent(const WindowEvent& event) {
             onDeactivate();
             break;
         case WindowEvent::Kind::screenshot:
-            saveScreenshot(screenshotName(std::time(nullptr)).c_str());
+            saveScreenshot(paths_.userFile(screenshotName(std::time(nullptr)).c_str()).c_str());
             break;
         case WindowEvent::Kind::toggleMode:
             if (canSwitchMode()) {

@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/frame_clock.h"
+#include "app/game_paths.h"
 #include "platform/render/device_provider.h"
 #include "platform/window/main_window.h"
 
@@ -68,6 +70,9 @@ public:
     // so that a long scripted session pays for the pictures it keeps only.
     void setDrawOnRequest(bool on) { drawOnRequest_ = on; }
     void requestDraw() { drawRequested_ = true; }
+    // Before init: where the log, the screenshots and the derived object's files go.
+    void setPaths(GamePaths paths) { paths_ = std::move(paths); }
+    const GamePaths& paths() const { return paths_; }
 
 protected:
     // Where the Alt+Enter switch is allowed (the application object refuses mid scene change).
@@ -89,6 +94,7 @@ private:
     void logCaps(const DeviceCaps& caps);
     void resetDeviceBase();
 
+    GamePaths paths_;
     std::FILE* logFile_ = nullptr;
     MainWindow* window_ = nullptr;
     std::unique_ptr<RenderDevice> device_;

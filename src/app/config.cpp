@@ -8,8 +8,6 @@ constexpr const char* kKeyNames[GameConfig::kKeys] = {"UP",   "DOWN", "LEFT", "R
 constexpr const char* kInputSections[GameConfig::kPlayers] = {"Input_1P", "Input_2P"};
 }  // namespace
 
-void loadConfig(GameConfig* config) { loadConfig(config, "./config.ini"); }
-
 void loadConfig(GameConfig* config, const char* path) {
     IniFile ini;
     ini.load(path);

@@ -1,30 +1,26 @@
 #include "app/entry.h"
 
-#include <SDL.h>
-
 #include "app/application.h"
 #include "app/config.h"
 #include "core/game_error.h"
 #include "platform/window/message_box.h"
 
-void openManual() { spawnDetached({"xdg-open", "マニュアル/index.html"}); }
+void openManual(const std::string& path) { spawnDetached({"xdg-open", path}); }
 
-void openSettingsTool() {
-    // The tool beside the game, by its full path: never looked up anywhere else.
-    char* base = SDL_GetBasePath();
-    std::string path = base != nullptr ? std::string(base) + "Config" : "./Config";
-    SDL_free(base);
-    spawnDetached({path});
-}
+// The tool beside the game, by its full path: never looked up anywhere else.
+void openSettingsTool(const std::string& path) { spawnDetached({path}); }
 
 int runEntry(Application& app, GameConfig& config, const EntryOptions& options,
              EntryPlatform& platform) {
     if (!options.skipLauncher) {
-        if (showLauncher({openManual, openSettingsTool}, options.launcherLook) != 1) {
+        const GamePaths& paths = options.paths;
+        const LauncherActions actions{[&paths] { openManual(paths.manual); },
+                                      [&paths] { openSettingsTool(paths.settingsTool); }};
+        if (showLauncher(actions, options.launcherLook) != 1) {
             return 0;
         }
     }
-    loadConfig(&config);
+    loadConfig(&config, options.paths.userFile("config.ini").c_str());
 
     std::string error;
     std::unique_ptr<MainWindow> window = platform.createWindow(config.ScreenMode != 0, error);

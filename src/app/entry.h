@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/game_paths.h"
 #include "app/launcher.h"
 
 class Application;
@@ -27,6 +28,8 @@ public:
 struct EntryOptions {
     bool skipLauncher = false;
     LauncherLook launcherLook;
+    // config.ini, the manual and the settings tool are found through it.
+    GamePaths paths;
 };
 
 // Runs the program; 0 in every case but a main window that cannot be made (-1).
@@ -36,5 +39,5 @@ int runEntry(Application& app, GameConfig& config, const EntryOptions& options,
              EntryPlatform& platform);
 
 // The manual and the settings tool, started with an argument list; a failure is ignored.
-void openManual();
-void openSettingsTool();
+void openManual(const std::string& path);
+void openSettingsTool(const std::string& path);

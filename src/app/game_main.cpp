@@ -16,6 +16,7 @@
 
 #include "app/command_line.h"
 #include "app/entry.h"
+#include "app/game_paths.h"
 #include "app/headless.h"
 #include "app/input_script.h"
 #include "app/qiv_api.h"
@@ -36,15 +37,14 @@
 
 namespace {
 
-constexpr const char* kArchive = "stg00.dat";
 constexpr const char* kLauncherFont = "gothic.ttf";
 constexpr const char* kIcon = "icon.png";
 
 // The pack's font and icon, read before the engine mounts the pack itself.
-LauncherLook readLook() {
+LauncherLook readLook(const GamePaths& paths) {
     LauncherLook look;
     qiv::Archive pack;
-    if (!pack.open(qivArchivePath(kArchive))) {
+    if (!pack.open(qivArchivePath(paths.archive.c_str()))) {
         return look;
     }
     pack.readAll(kLauncherFont, look.font);
@@ -159,7 +159,7 @@ bool startReplay(Velko& velko, int slot) {
 // The running game as an input script sees it.
 class VelkoProbe final : public ScriptProbe {
 public:
-    explicit VelkoProbe(const Velko& v) : velko(v) {}
+    VelkoProbe(const Velko& v, const GamePaths& p) : velko(v), paths(p) {}
 
     std::string scene() const override {
         const Scene* s = velko.currentScene();
@@ -181,7 +181,7 @@ public:
     }
     bool fileExists(const std::string& path) const override {
         std::error_code ec;
-        return std::filesystem::exists(path, ec);
+        return std::filesystem::exists(paths.userFile(path.c_str()), ec);
     }
     bool heroUnlocked() const override { return velko.progress.heroUnlocked != 0; }
     bool rankingHas(int character, const std::string& name) const override {
@@ -201,6 +201,7 @@ private:
         return velko.loadPending() ? nullptr : dynamic_cast<const SceneGame*>(velko.currentScene());
     }
     const Velko& velko;
+    const GamePaths& paths;
 };
 
 bool readScript(const std::string& path, InputScript& script) {
@@ -251,10 +252,21 @@ int runGame(int argc, char** argv) {
         return 2;
     }
 
+    // Installed or in the build folder: decided once, before anything reads or writes a file.
+    GamePaths paths = decideGamePaths(currentPathsInput(), [](const std::string& path) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(path, ec);
+    });
+    if (paths.installed && !makeUserFolder(paths.userFolder)) {
+        std::fprintf(stderr, "velko: cannot create the folder %s for the game's files\n",
+                     paths.userFolder.c_str());
+    }
+
     EntryOptions options;
     options.skipLauncher = cl.skipLauncher;
+    options.paths = paths;
     if (!cl.headless) {
-        options.launcherLook = readLook();
+        options.launcherLook = readLook(paths);
     }
     std::unique_ptr<InputBackend> inputBackend;
     ScriptedInputBackend* scripted = nullptr;
@@ -271,6 +283,7 @@ int runGame(int argc, char** argv) {
     SceneFactory scenes(&qiv, &sceneEngine);
     scenes.setGameSwitches(cl.gameSwitches);
     Velko velko(*inputBackend, qiv, scenes, qiv.files());
+    velko.setPaths(paths);
     if (cl.seed >= 0) {
         velko.setStandardSeed(static_cast<uint32_t>(cl.seed));
     }
@@ -292,7 +305,7 @@ int runGame(int argc, char** argv) {
     }
     std::vector<int> held;
     long lastPlayStep = -1;
-    VelkoProbe probe(velko);
+    VelkoProbe probe(velko, paths);
     bool scriptFailed = false;
     bool scriptQuit = false;
     if (!cl.shots.empty() || closeAt >= 0 || cl.printHashes || cl.printPlayHashes ||

@@ -15,7 +15,7 @@
 //   quit                          closes the window (as the end of the script does)
 // COND is one of, optionally after "not":
 //   scene opening|title|game|ending|loading   screen NAME   cursor N   stage N   fight   dialogue
-//   file PATH   hero   ranking CHARACTER NAME   replay SLOT
+//   file PATH (among the game's own files)   hero   ranking CHARACTER NAME   replay SLOT
 #pragma once
 
 #include <set>

@@ -47,10 +47,10 @@ void Velko::init(MainWindow& window, DeviceProvider& devices) {
                                   : static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
 
     SaveData save = defaultSaveData();
-    readSaveFile(kSaveFile, &save);
+    readSaveFile(paths().userFile(kSaveFile), &save);
     progress = save.progress;
     scoreTables = save.scoreTables;
-    readReplayHeaders(".", &replayHeaders);
+    readReplayHeaders(paths().userFolder, &replayHeaders);
     saveRead = true;
 
     setPacing(config.NoVSync, config.FrameSkip);
@@ -66,7 +66,7 @@ void Velko::init(MainWindow& window, DeviceProvider& devices) {
     }
 
     qivStarted = true;
-    if (!qiv.init(&window, device(), 0, "stg00.dat")) {
+    if (!qiv.init(&window, device(), 0, paths().archive.c_str())) {
         throw GameError("QIVの初期化に失敗しました。");
     }
     qiv.change("start");
@@ -122,14 +122,17 @@ void Velko::shutdown() {
     Application::shutdown();
     // Written only over what was read, so defaults never replace a save that was not looked at.
     if (saveRead) {
-        if (!writeSaveFile(kSaveFile, SaveData{progress, scoreTables})) {
-            std::fprintf(stderr, "%sの書き込みに失敗しました。\n", kSaveFile);
+        const std::string path = paths().userFile(kSaveFile);
+        if (!writeSaveFile(path, SaveData{progress, scoreTables})) {
+            std::fprintf(stderr, "%sの書き込みに失敗しました。\n", path.c_str());
         }
         saveRead = false;
     }
 }
 
-bool Velko::saveNow() { return writeSaveFile(kSaveFile, SaveData{progress, scoreTables}); }
+bool Velko::saveNow() {
+    return writeSaveFile(paths().userFile(kSaveFile), SaveData{progress, scoreTables});
+}
 
 void Velko::logJobFailure() {
     if (std::exception_ptr failure = worker.takeFailure()) {

@@ -81,6 +81,7 @@ public:
     void createTexture(int width, int height, std::unique_ptr<Texture>& out) override;
     PlayState& playState() override { return play; }
     bool saveNow() override;
+    const std::string& userFolder() const override { return paths().userFolder; }
     const ObjectTypeTable& objectTypeTable() const override { return objectTypes; }
     Random& sceneryRandomSource() override { return sceneryRandom; }
     const GameConfig& settings() const override { return config; }

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/geometry.h"
 #include "core/random.h"
@@ -91,6 +92,12 @@ public:
     virtual PlayState& playState() = 0;
     // Writes progress and score tables to the save file now; false when it could not be written.
     virtual bool saveNow() = 0;
+    // Where the game's own files go ("temp.dat", the folder "replay", exported music): the
+    // working folder unless the host keeps them elsewhere (an installed game).
+    virtual const std::string& userFolder() const {
+        static const std::string workingFolder = ".";
+        return workingFolder;
+    }
     // The rows of "bullet.dat", read at start-up.
     virtual const ObjectTypeTable& objectTypeTable() const = 0;
     // Used and reseeded by the stage backgrounds; never by play.

@@ -184,7 +184,8 @@ SceneTitle::SceneTitle(SceneHost& sceneHost, SceneEngine* engine)
     }
     TitleFrame& frame = *this;
     if (engine != nullptr) {
-        soundRoom_ = std::make_unique<SoundRoom>(host, *engine, frame, &spriteBatch);
+        soundRoom_ =
+            std::make_unique<SoundRoom>(host, *engine, frame, &spriteBatch, host.userFolder());
     }
     records_ = std::make_unique<RecordScreens>(RecordParts{host,
                                                            frame,
@@ -192,7 +193,8 @@ SceneTitle::SceneTitle(SceneHost& sceneHost, SceneEngine* engine)
                                                            yesNoMenu_,
                                                            {arrows_[0].get(), arrows_[1].get()},
                                                            *nameEntry_,
-                                                           stageMenu_});
+                                                           stageMenu_},
+                                               host.userFolder());
     versusLabel_ = makeSprite(spriteBatch, 254, kLabelY, 64, 32, ui::title::versusLabel(0));
 
     host.changeLayout("reset");
@@ -892,15 +894,15 @@ namespace {
 
 // The running input record starts empty for every live game, so that no earlier game's input
 // can be kept under this game's record.
-void restartRunningRecord() {
+void restartRunningRecord(const std::string& folder) {
     MyFile f;
-    if (startRunningRecord(&f, kRunningRecord)) f.close();
+    if (startRunningRecord(&f, folder + "/" + kRunningRecord)) f.close();
 }
 
 }  // namespace
 
 void SceneTitle::startGame(Corocont& co) {
-    restartRunningRecord();
+    restartRunningRecord(host.userFolder());
     host.changeScene(static_cast<int>(SceneId::Game), true);
     // the scene is replaced long before this ends
     for (;;) co.wait(10000);

@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "core/my_file.h"
 #include "scenes/save_file.h"
 #include "velko_fakes.h"
 
@@ -338,6 +341,51 @@ TEST(Velko, ALostDeviceWhileLoadingIsResetOnceTheJobHasEnded) {
     expectInOrder(rig.log, {"create scene 1 on worker", "scene 1 reset", "qiv reset",
                             "scene 1 lost", "device reset", "scene 1 reset", "qiv restore"});
     app.shutdown();
+}
+
+// An installed game: the pack by its path under the prefix; the save, the replays, the log and
+// F12's screenshots in the user's folder, nothing in the working folder.
+TEST(Velko, AnInstalledGameKeepsItsFilesInTheUserFolder) {
+    VelkoRig rig;
+    GamePaths paths;
+    paths.installed = true;
+    paths.archive = "/opt/v/share/velko/stg00.dat";
+    paths.userFolder = (rig.folder.path / "user").string();
+    ASSERT_TRUE(fs::create_directory(paths.userFolder));
+    SaveData save = defaultSaveData();
+    save.progress.clearCount[1][2] = 5;
+    ASSERT_TRUE(writeSaveFile(paths.userFile(Velko::kSaveFile), save));
+    MyFile temp;
+    ASSERT_TRUE(startRunningRecord(&temp, paths.userFile("temp.dat")));
+    temp.close();
+    PlayRecord record;
+    record.stage = 2;
+    ReplayHeaders headers{};
+    ASSERT_TRUE(saveReplay(paths.userFolder, paths.userFile("temp.dat"), 3, record, &headers));
+
+    rig.app.setPaths(paths);
+    rig.init();
+    EXPECT_GE(rig.log.index("qiv init /opt/v/share/velko/stg00.dat"), 0);
+    EXPECT_EQ(rig.app.progress.clearCount[1][2], 5);
+    EXPECT_EQ(rig.app.replayHeaders[3].stage, 2);
+    EXPECT_EQ(rig.app.userFolder(), paths.userFolder);
+    rig.window.push(WindowEvent::Kind::screenshot);
+    rig.window.push(WindowEvent::Kind::quit);
+    rig.app.run();
+    rig.app.progress.clearCount[1][2] = 6;
+    rig.app.shutdown();
+
+    SaveData back;
+    ASSERT_EQ(readSaveFile(paths.userFile(Velko::kSaveFile), &back), SaveRead::Loaded);
+    EXPECT_EQ(back.progress.clearCount[1][2], 6);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(paths.userFolder)) {
+        const std::string name = entry.path().filename().string();
+        names.insert(name.rfind("Velko_", 0) == 0 ? "Velko_*" : name);
+    }
+    EXPECT_EQ(names,
+              (std::set<std::string>{"Velko.dat", "Velko_*", "log.txt", "replay", "temp.dat"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(rig.folder.path), fs::directory_iterator()), 1);
 }
 
 }  // namespace
