@@ -192,6 +192,10 @@ public:
         }
         return false;
     }
+    long long score() const override {
+        const SceneGame* g = game();
+        return g != nullptr ? static_cast<long long>(g->gameScore()) : 0;
+    }
     bool replayKept(int slot) const override {
         return velko.replayHeaders[static_cast<size_t>(slot - 1)].stage != 0;
     }

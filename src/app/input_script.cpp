@@ -144,6 +144,10 @@ bool parseLine(const std::vector<std::string>& w, ScriptStep& s) {
         s.text = w.size() == 2 ? w[1] : "";
         return w.size() == 2;
     }
+    if (op == "log") {
+        s.kind = K::log;
+        return w.size() == 2 && w[1] == "score";
+    }
     if (op == "quit") {
         s.kind = K::quit;
         return w.size() == 1;
@@ -300,6 +304,9 @@ ScriptFrame InputScript::advance(const ScriptProbe& probe) {
                 } else {
                     out.shots.push_back(s.text);
                 }
+                break;
+            case K::log:
+                out.log.push_back(std::string("score ").append(std::to_string(probe.score())));
                 break;
             case K::quit:
                 out.quit = true;

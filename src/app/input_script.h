@@ -12,6 +12,7 @@
 //   tap KEYS until COND [within N]  down every other update until COND holds
 //   expect COND                   fails unless COND holds now
 //   shot FILE.png                 keeps the picture of the next update (one update)
+//   log score                     writes the game scene's score to the progress log
 //   quit                          closes the window (as the end of the script does)
 // COND is one of, optionally after "not":
 //   scene opening|title|game|ending|loading   screen NAME   cursor N   stage N   fight   dialogue
@@ -43,6 +44,8 @@ public:
     virtual bool rankingHas(int character, const std::string& name) const = 0;
     // Replay slot 1..50 holds a play.
     virtual bool replayKept(int slot) const = 0;
+    // The game scene's score (the total once a stage's tally shows), 0 outside it.
+    virtual long long score() const = 0;
 };
 
 struct ScriptCondition {
@@ -56,7 +59,7 @@ struct ScriptCondition {
 };
 
 struct ScriptStep {
-    enum class Kind { name, wait, press, hold, release, until, tap, expect, shot, quit };
+    enum class Kind { name, wait, press, hold, release, until, tap, expect, shot, log, quit };
     Kind kind = Kind::wait;
     int line = 0;        // in the script file, for messages
     std::string source;  // the line as written

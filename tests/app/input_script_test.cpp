@@ -31,6 +31,8 @@ struct FakeProbe final : ScriptProbe {
         return names.count({c, name}) != 0;
     }
     bool replayKept(int slot) const override { return slots.count(slot) != 0; }
+    long long score() const override { return scoreNow; }
+    long long scoreNow = 0;
 };
 
 InputScript parsed(const std::string& text) {
@@ -175,6 +177,16 @@ TEST(InputScript, ConditionsReadTheGameAndExpectFailsAtOnce) {
         InputScript l = parsed(std::string("expect ") + c + "\n");
         EXPECT_FALSE(l.advance(p).failed) << c;
     }
+}
+
+TEST(InputScript, LogScoreWritesTheScoreAsItStands) {
+    InputScript s = parsed("step tally\nlog score\nwait 1\n");
+    FakeProbe p;
+    p.scoreNow = 2401460;
+    EXPECT_EQ(s.advance(p).log, (std::vector<std::string>{"tally", "score 2401460"}));
+    InputScript bad;
+    std::string error;
+    EXPECT_FALSE(bad.parse("log stage", error));
 }
 
 TEST(InputScript, QuitEndsTheScriptAndTheRestIsNotPlayed) {

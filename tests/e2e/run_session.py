@@ -59,6 +59,12 @@ def play_visits(folder, name):
     return visits
 
 
+def scores(messages):
+    """The scores the script logged ("log score")."""
+    return [line.split("score ")[1].split()[0] for line in messages.splitlines()
+            if line.startswith("velko: script: score ")]
+
+
 def png_picture(path):
     """(width, height, distinct byte values of the filtered rows), or None for no PNG."""
     try:
@@ -113,10 +119,14 @@ def main():
     # The lives through a window (SDL's offscreen video and GL over Mesa), drawing only the
     # pictures the scripts keep; the launcher needs a person to click it.
     live = ["--skip-launcher", "--draw-only-shots", "--play-hash"] + SWITCHES
-    for name in ("first_life", "second_life"):
-        run(velko, folder, name, live + ["--input-script=" + os.path.join(HERE, name + ".vks")])
-        if failures:
-            return 1
+    first_err = run(velko, folder, "first_life",
+                    live + ["--input-script=" + os.path.join(HERE, "first_life.vks")])
+    if failures:
+        return 1
+    second_err = run(velko, folder, "second_life",
+                     live + ["--input-script=" + os.path.join(HERE, "second_life.vks")])
+    if failures:
+        return 1
     # the save data as the files hold it, read by a third start
     run(velko, folder, "third_life",
         ["--headless", "--input-script=" + os.path.join(HERE, "third_life.vks")])
@@ -137,12 +147,12 @@ def main():
     # step through the same states as the game it recorded.
     first = play_visits(folder, "first_life")
     second = play_visits(folder, "second_life")
-    if len(first) != 1 or len(second) != 5:
-        fail("game visits: %d in the first life (1 expected), %d in the second (5)" %
+    if len(first) != 1 or len(second) != 6:
+        fail("game visits: %d in the first life (1 expected), %d in the second (6)" %
              (len(first), len(second)))
         return 1
-    recorded = {1: ("story", first[0]), 2: ("story", second[0]), 3: ("single", second[1]),
-                4: ("single", second[2]), 5: ("single", second[3])}
+    recorded = {1: ("story", first[0]), 2: ("story", second[0]), 3: ("practice", second[1]),
+                4: ("versus", second[2]), 5: ("versus", second[3])}
     for slot, (kind, steps) in sorted(recorded.items()):
         name = "replay%02d" % slot
         if not starts_with(os.path.join(folder, "replay", "%02d.rpy" % slot), b"RPF1"):
@@ -160,9 +170,15 @@ def main():
                  (slot, len(got), len(steps), at + 1))
         else:
             print("replay %d: %d play steps as recorded" % (slot, len(steps)), flush=True)
-    # the practice replay played from the replay list inside the second life
+    # the replays played from the replay list inside the second life: the practice whole
     if second[4] != second[1]:
         fail("the practice replay played from the list differs from its game")
+    # the first story from its last stage: the effect generator and the object pool's order
+    # carry over from stage to stage, so its digests are not the running game's; its tally is
+    live_score, replayed_score = scores(first_err), scores(second_err)
+    if len(live_score) != 1 or live_score != replayed_score:
+        fail("stage 5 of the first story scored %s, its replay from that stage %s" %
+             (live_score, replayed_score))
 
     print("session: %.1f s, %d failure(s); pictures in %s" %
           (time.monotonic() - started, len(failures), folder), flush=True)
