@@ -85,12 +85,16 @@ def png_picture(path):
     return width, height, len(set(zlib.decompress(idat)))
 
 
-def starts_with(path, magic):
+def read_bytes(path):
     try:
         with open(path, "rb") as f:
-            return f.read(len(magic)) == magic
+            return f.read()
     except OSError:
-        return False
+        return b""
+
+
+def starts_with(path, magic):
+    return read_bytes(path).startswith(magic)
 
 
 def script_shots(script):
@@ -134,8 +138,12 @@ def main():
     if os.path.getsize(os.path.join(folder, "Velko.dat")) != 8998 or \
             not starts_with(os.path.join(folder, "Velko.dat"), b"REC1"):
         fail("Velko.dat is not a save file of 8998 bytes")
-    if not starts_with(os.path.join(folder, "bgm02.ogg"), b"OggS"):
-        fail("the sound room's export bgm02.ogg is not an Ogg file")
+    # the export is the pack's track as the build made it
+    exported = read_bytes(os.path.join(folder, "bgm02.ogg"))
+    built = read_bytes(os.path.join(build, "data", "music", "bgm02.ogg"))
+    if not exported.startswith(b"OggS") or exported != built:
+        fail("the sound room's export bgm02.ogg (%d bytes) is not the pack's track (%d bytes)" %
+             (len(exported), len(built)))
     for script in ("first_life.vks", "second_life.vks"):
         for shot in script_shots(os.path.join(HERE, script)):
             picture = png_picture(os.path.join(folder, shot))
