@@ -1,7 +1,8 @@
 // The effect pools at their limits on one field: 80 lasers and 5,000 snake segments (ten
 // chains of 500 trailing behind moving heads) against 500 targets of the other field. One
 // frame is the heads' moves, the three pool updates and the beam sums of the collision pass
-// (each target and the other player). The parts are measured on their own too.
+// (each target and the other player). The parts are measured on their own too, and so is the
+// clear of a full snake pool at a stage start.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -185,6 +186,23 @@ void BM_PoolUpdates(benchmark::State& state) {
     for (auto _ : state) scene.updatePools();
 }
 BENCHMARK(BM_PoolUpdates)->Unit(benchmark::kMicrosecond);
+
+// A stage start with the pool full: one snake of 5,000 segments, head first in the list as a
+// spawn leaves it, returned by the field's clear.
+void BM_SnakePoolClear(benchmark::State& state) {
+    Scene scene;
+    IEfcPool* snakes = scene.f0->pool(2);
+    snakes->clear();
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.f0->spawnEfc(fi(320), fi(240), 2, &benchRows()[kSnakeRow], fi(90),
+                           fi(EfcPool::kSnakeSegments - 1), fi(8), 0);
+        state.ResumeTiming();
+        snakes->clear();
+    }
+    state.counters["segments"] = EfcPool::kSnakeSegments;
+}
+BENCHMARK(BM_SnakePoolClear)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -12,6 +12,12 @@ void openSettingsTool(const std::string& path) { spawnDetached({path}); }
 
 int runEntry(Application& app, GameConfig& config, const EntryOptions& options,
              EntryPlatform& platform) {
+    // with no folder for its files the log, the save and config.ini would each fail later, and
+    // less clearly
+    if (!options.startupError.empty()) {
+        platform.showError("Error", options.startupError.c_str(), nullptr);
+        return 1;
+    }
     if (!options.skipLauncher) {
         const GamePaths& paths = options.paths;
         const LauncherActions actions{[&paths] { openManual(paths.manual); },

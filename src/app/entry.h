@@ -30,9 +30,13 @@ struct EntryOptions {
     LauncherLook launcherLook;
     // config.ini, the manual and the settings tool are found through it.
     GamePaths paths;
+    // Set when the game has nowhere to keep its files (the user folder cannot be made): shown
+    // in an error box before anything else, and the program ends.
+    std::string startupError;
 };
 
-// Runs the program; 0 in every case but a main window that cannot be made (-1).
+// Runs the program; 0 in every case but a main window that cannot be made (-1) and a start-up
+// error (1).
 // The configuration is read into config once the launcher was confirmed; the application
 // applies it in its init.
 int runEntry(Application& app, GameConfig& config, const EntryOptions& options,

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -261,12 +262,10 @@ int runGame(int argc, char** argv) {
         std::error_code ec;
         return std::filesystem::is_regular_file(path, ec);
     });
-    if (paths.installed && !makeUserFolder(paths.userFolder)) {
-        std::fprintf(stderr, "velko: cannot create the folder %s for the game's files\n",
-                     paths.userFolder.c_str());
-    }
-
     EntryOptions options;
+    if (paths.installed && !makeUserFolder(paths.userFolder)) {
+        options.startupError = userFolderError(paths.userFolder, errno);
+    }
     options.skipLauncher = cl.skipLauncher;
     options.paths = paths;
     if (!cl.headless) {

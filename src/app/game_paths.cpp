@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -79,8 +80,9 @@ PathsInput currentPathsInput() {
         SDL_free(base);
     }
     if (const char* xdg = std::getenv("XDG_DATA_HOME")) input.xdgDataHome = xdg;
+    // a relative HOME names no folder of the user's: the account's home does
     const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') {
+    if (home != nullptr && *home == '/') {
         input.home = home;
     } else {
         passwd entry{};
@@ -95,12 +97,28 @@ PathsInput currentPathsInput() {
 }
 
 bool makeUserFolder(const std::string& folder) {
-    if (folder.empty()) return false;
+    if (folder.empty()) {
+        errno = ENOENT;
+        return false;
+    }
     for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
         const std::string part = folder.substr(0, at);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
         if (at == std::string::npos) break;
     }
     struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(folder.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;  // the last mkdir found a file there and said EEXIST
+        return false;
+    }
+    return true;
+}
+
+std::string userFolderError(const std::string& folder, int error) {
+    std::string text = "データフォルダを作成できませんでした。\n";
+    text += folder;
+    text += "\n";
+    text += std::generic_category().message(error);
+    return text;
 }

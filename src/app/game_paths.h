@@ -38,9 +38,14 @@ struct PathsInput {
 GamePaths decideGamePaths(const PathsInput& input,
                           const std::function<bool(const std::string&)>& isFile);
 
-// The running binary's folder and the environment (HOME, else the account's home folder).
+// The running binary's folder and the environment (HOME when absolute, else the account's home
+// folder).
 PathsInput currentPathsInput();
 
 // Creates folder and any missing parents, each with mode 0700 (an existing one is left as it
-// is); false when it is not a folder afterwards.
+// is); false when it is not a folder afterwards, with errno telling why.
 bool makeUserFolder(const std::string& folder);
+
+// The error box's text for a user folder that makeUserFolder could not make: the folder and
+// the reason, since the player cannot see the program's stderr.
+std::string userFolderError(const std::string& folder, int error);

@@ -216,6 +216,11 @@ void Velko::hashState(StateHash& hash) const {
     hash.addBool(static_cast<bool>(pendingTask));
     hash.addBool(loading);
     hash.addBool(sceneChange && sceneChange->isRunning());
+    if (loading) {
+        // A quit came while the job runs: the worker is deleting or building the scene, which
+        // is not read until the job has ended.
+        return;
+    }
     hash.addBool(scene != nullptr);
     if (scene) {
         scene->hashState(hash);

@@ -49,7 +49,8 @@ public:
     void onActivate() override;
     void onDeactivate() override;
 
-    // The frame's digest: the scene change in progress and the current scene's own state.
+    // The frame's digest: the scene change in progress and the current scene's own state;
+    // while a job still runs on the worker (after a quit), the scene change only.
     void hashState(StateHash& hash) const override;
 
     // SceneHost

@@ -5,7 +5,6 @@
 
 #include "core/game_error.h"
 #include "platform/render/render_device.h"
-#include "qiv/qiv.h"
 
 namespace {
 
@@ -89,13 +88,6 @@ bool ChipMap::check(const uint8_t* data, size_t size) {
         if (chips > kPoolSize) return false;
     }
     return true;
-}
-
-void ChipMap::load(const char* name) {
-    std::vector<uint8_t> file(kFileCapacity, 0);
-    const int n = qivLoadFile(file.data(), kFileCapacity, name);
-    if (n <= 0) loadFailed(name);
-    load(name, file.data(), static_cast<size_t>(n));
 }
 
 void ChipMap::load(const char* name, const uint8_t* data, size_t size) {

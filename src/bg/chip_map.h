@@ -31,10 +31,9 @@ public:
     ChipMap(const ChipMap&) = delete;
     ChipMap& operator=(const ChipMap&) = delete;
 
-    // Reads the map from the data archive. GameError "%sのロードに失敗しました。" when it is
-    // missing, larger than 8192 bytes or fails check().
-    void load(const char* name);
-    // The same from bytes in memory; name is for the message only.
+    // The map from the file's bytes, which the owner reads through its file source; name is
+    // for the message only. GameError "%sのロードに失敗しました。" when the bytes are larger
+    // than 8192 or fail check().
     void load(const char* name, const uint8_t* data, size_t size);
     // Whether bytes make a usable map: a header, width and height of at least 1, every cell
     // inside the bytes, atlas column and row 0 to 3, and no kLiveColumns neighbouring columns

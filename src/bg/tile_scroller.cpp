@@ -4,12 +4,9 @@
 
 #include "core/game_error.h"
 #include "core/random.h"
-#include "qiv/qiv.h"
 
 namespace {
 
-// Velko's shared file buffer is this size; no colour map is larger.
-constexpr int kFileCapacity = 819200;
 constexpr Color kCloudColor{255, 220, 220, 220};
 
 [[noreturn]] void loadFailed(const char* name) {
@@ -32,13 +29,6 @@ TileScroller::~TileScroller() {
     batch_.clearLists();
     free_.insert(free_.begin(), active_.begin(), active_.end());
     active_.clear();
-}
-
-void TileScroller::loadColorMap(const char* name, const Vec3& scale) {
-    std::vector<uint8_t> file(kFileCapacity);
-    const int n = qivLoadFile(file.data(), kFileCapacity, name);
-    if (n <= 0) loadFailed(name);
-    loadColorMap(name, file.data(), static_cast<size_t>(n), scale);
 }
 
 void TileScroller::loadColorMap(const char* name, const uint8_t* data, size_t size,

@@ -27,10 +27,9 @@ public:
     TileScroller(const TileScroller&) = delete;
     TileScroller& operator=(const TileScroller&) = delete;
 
-    // Reads the map from the data archive. GameError "%sのロードに失敗しました。" when it is
-    // missing, empty, damaged or too small.
-    void loadColorMap(const char* name, const Vec3& scale);
-    // The same from bytes already in memory; name is for the message only.
+    // The map from the file's bytes, which the owner reads through its file source; name is
+    // for the message only. GameError "%sのロードに失敗しました。" when the bytes are empty,
+    // damaged or too small.
     void loadColorMap(const char* name, const uint8_t* data, size_t size, const Vec3& scale);
 
     // The band around a camera point, with its first ten rows.

@@ -1,11 +1,32 @@
 #include "core/atomic_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
-AtomicFile::AtomicFile(std::string finalPath)
-    : path(std::move(finalPath)), tempPath(path + ".tmp") {}
+FileMoves::~FileMoves() = default;
+
+bool FileMoves::rename(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool FileMoves::syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
+FileMoves& FileMoves::system() {
+    static FileMoves moves;
+    return moves;
+}
+
+AtomicFile::AtomicFile(std::string finalPath, FileMoves& fileMoves)
+    : path(std::move(finalPath)), tempPath(path + ".tmp"), moves(fileMoves) {}
 
 AtomicFile::~AtomicFile() {
     temp.close();
@@ -20,9 +41,19 @@ bool AtomicFile::commit(const std::function<bool(MyFile&)>& check) {
     MyFile readBack;
     if (!readBack.open(tempPath.c_str(), "rb") || !check(readBack)) return false;
     readBack.close();
-    if (std::rename(tempPath.c_str(), path.c_str()) != 0) return false;
+    if (!moves.rename(tempPath, path)) return false;
     committed = true;
+    // The rename is only in the folder's cached entries until the folder itself is synced.
+    if (!moves.syncFolder(folderOf(path))) {
+        std::fprintf(stderr, "%s: its folder could not be synced\n", path.c_str());
+    }
     return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 long fileSize(const char* path) {

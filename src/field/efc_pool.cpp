@@ -138,7 +138,11 @@ int EfcPool::sumSnakeHits(const Bullet* target, int r) const {
 
 void EfcPool::clear() {
     for (Efc* e : activeList_) {
-        e->release();
+        // A snake's release frees every segment behind it, and the list holds a head before
+        // its segments: releasing each of those again would walk the rest of the chain once
+        // per segment (12.5 million steps for a full pool). A free effect has nothing left to
+        // release, as the segments behind a free one are free too.
+        if (!e->isFree()) e->release();
         // The scene empties the batches before a restart; one that was not keeps no freed
         // effect either.
         e->hide();

@@ -12,4 +12,7 @@ struct PlayState {
     PlayRecord currentRecord;
     int replaySlot = -1;  // -1 live play, else the replay's slot
     int versusCpu = 0;    // 0 a second player, 1 the computer
+    // The last live game could not start its running record: temp.dat, if any is left, holds
+    // another game's input and is never saved as this one's replay.
+    bool recordLost = false;
 };

@@ -324,7 +324,7 @@ int RecordScreens::runSaveReplay(Corocont& co) {
             const int result =
                 p.nameEntry.run(co, play.currentRecord.name, line, kNameColumn, kNameLength, true);
             placeLine(line, i);
-            if (result == NameEntry::kConfirmed &&
+            if (result == NameEntry::kConfirmed && !play.recordLost &&
                 saveReplay(folder, tempPath(), slot, play.currentRecord, &play.replayHeaders)) {
                 p.lineMenu.hide();
                 return 1;

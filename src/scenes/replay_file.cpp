@@ -133,7 +133,14 @@ bool loadReplayStage(MyFile* f, int stage, PlayerInput* first, PlayerInput* seco
 }
 
 bool startRunningRecord(MyFile* f, const std::string& path) {
-    if (!f->open(path.c_str(), "wb+")) return false;
+    if (!f->open(path.c_str(), "wb+")) {
+        // An earlier game's record left in place would be saved under this game's header.
+        if (std::remove(path.c_str()) != 0 && fileSize(path.c_str()) >= 0) {
+            std::fprintf(stderr, "%s could not be removed: its replay is not this game's\n",
+                         path.c_str());
+        }
+        return false;
+    }
     for (int s = 0; s < 8; ++s) f->writeInt(0);
     return true;
 }

@@ -53,7 +53,8 @@ bool seekReplayStage(MyFile* f, int stage);
 // at once.
 bool loadReplayStage(MyFile* f, int stage, PlayerInput* first, PlayerInput* second);
 
-// The running record of a live game: "wb+" and eight zero offsets.
+// The running record of a live game: "wb+" and eight zero offsets. When the file cannot be
+// opened, an earlier game's record at path is removed, so that nothing is saved from it.
 bool startRunningRecord(MyFile* f, const std::string& path);
 // Points stage 1..8's offset at the end of the file and leaves the position there, ready for
 // the players' input blocks.

@@ -162,6 +162,7 @@ SceneGame::SceneGame(SceneHost& host, GameQiv& qiv, IGameParts& parts, const Gam
             static_cast<int16_t>(options_.switches & 3);
         // A game that cannot be recorded is still played; only its replay is lost.
         recording_ = startRunningRecord(&recordFile_, options_.folder + "/temp.dat");
+        play.recordLost = !recording_;
         if (!recording_) {
             std::fprintf(stderr, "temp.dat could not be written: this game is not recorded\n");
         }

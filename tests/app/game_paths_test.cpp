@@ -1,8 +1,12 @@
 #include "app/game_paths.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -148,6 +152,27 @@ TEST(GamePaths, InstalledOnlyBesideThePrefixsPackAndThenInTheUsersDataFolder) {
     }
 }
 
+// An installed game with an unusable HOME would keep its files in the working folder: the
+// account's home stands in for an empty or relative one.
+TEST(GamePaths, AnEmptyOrRelativeHomeGivesWayToTheAccountsHome) {
+    const passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    ASSERT_EQ(account->pw_dir[0], '/');
+    const std::string accountHome = account->pw_dir;
+    const char* saved = std::getenv("HOME");
+    const std::string before = saved != nullptr ? saved : "";
+    for (const char* home : {"", "relative/home", "/elsewhere/u"}) {
+        setenv("HOME", home, 1);
+        const std::optional<std::string> got = currentPathsInput().home;
+        EXPECT_EQ(got, home[0] == '/' ? home : accountHome) << home;
+    }
+    if (saved != nullptr) {
+        setenv("HOME", before.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+}
+
 TEST(GamePaths, FilesOfTheWorkingFolderKeepTheirBareNames) {
     GamePaths p;
     EXPECT_EQ(p.userFile("Velko.dat"), "Velko.dat");
@@ -168,10 +193,17 @@ TEST(GamePaths, TheUserFolderIsMadeWithItsParentsPrivateAndAFileInTheWayFails) {
     std::ofstream(folder / "Velko.dat") << "kept";
     EXPECT_TRUE(makeUserFolder(folder.string()));
     EXPECT_TRUE(fs::exists(folder / "Velko.dat"));
-    // a file where a folder should be
+    // a file where a folder should be, and why it failed for the error box
+    errno = 0;
     EXPECT_FALSE(makeUserFolder((folder / "Velko.dat").string()));
+    EXPECT_EQ(errno, ENOTDIR);
+    errno = 0;
     EXPECT_FALSE(makeUserFolder((folder / "Velko.dat" / "velko").string()));
+    EXPECT_EQ(errno, ENOTDIR);
     EXPECT_FALSE(makeUserFolder(""));
+    EXPECT_EQ(
+        userFolderError("/home/u/.local/share/velko", ENOTDIR),
+        "データフォルダを作成できませんでした。\n/home/u/.local/share/velko\nNot a directory");
 }
 
 // Records the screen mode the window was asked for and makes none.
@@ -182,8 +214,11 @@ public:
         return nullptr;
     }
     std::unique_ptr<DeviceProvider> createDevices(MainWindow&) override { return nullptr; }
-    void showError(const char*, const char*, MainWindow*) override {}
+    void showError(const char* title, const char* text, MainWindow*) override {
+        errors.push_back(std::string(title).append(": ").append(text));
+    }
     std::vector<bool> asked;
+    std::vector<std::string> errors;
 };
 
 TEST(GamePaths, TheEntryReadsConfigIniInTheUserFolder) {
@@ -203,6 +238,22 @@ TEST(GamePaths, TheEntryReadsConfigIniInTheUserFolder) {
         EXPECT_EQ(config.SeVolume, ownFolder ? 12 : GameConfig{}.SeVolume) << ownFolder;
         EXPECT_EQ(platform.asked, std::vector<bool>{!ownFolder}) << ownFolder;
     }
+}
+
+// Nowhere to keep its files: the entry says so and stops before the launcher, the settings and
+// the window, rather than failing later on the log without naming the folder.
+TEST(GamePaths, AUserFolderThatCannotBeMadeIsReportedBeforeAnythingElse) {
+    TempFolder temp;
+    std::ofstream("config.ini") << "[Graphic]\nScreenMode=2\n";
+    EntryOptions options;  // the launcher is not skipped: it must not be reached
+    options.startupError = userFolderError("/nowhere/velko", EACCES);
+    GameConfig config;
+    CountingApp app;
+    NoWindowPlatform platform;
+    EXPECT_EQ(runEntry(app, config, options, platform), 1);
+    EXPECT_EQ(platform.errors, std::vector<std::string>{"Error: " + options.startupError});
+    EXPECT_TRUE(platform.asked.empty());
+    EXPECT_EQ(config.ScreenMode, GameConfig{}.ScreenMode);
 }
 
 }  // namespace

@@ -245,8 +245,12 @@ public:
 // A scene that logs its life; the test decides what its updates do.
 class FakeScene : public Scene {
 public:
-    FakeScene(int sceneId, EventLog& events, std::function<void(int update)> behaviour)
-        : id(sceneId), log(events), onUpdate(std::move(behaviour)) {}
+    FakeScene(int sceneId, EventLog& events, std::function<void(int update)> behaviour,
+              std::function<void(int sceneId)> duringReset = {})
+        : id(sceneId),
+          log(events),
+          onUpdate(std::move(behaviour)),
+          onReset(std::move(duringReset)) {}
     ~FakeScene() override { add("deleted"); }
     bool update() override {
         ++updates;
@@ -258,15 +262,25 @@ public:
     }
     void draw() override { add("draw"); }
     void onLostDevice() override { add("lost"); }
-    void onResetDevice() override { add("reset"); }
+    void onResetDevice() override {
+        if (onReset) {
+            onReset(id);
+        }
+        add("reset");
+    }
+    void hashState(StateHash& hash) const override {
+        add("hashed");
+        hash.addInt(id);
+    }
 
     int id;
     int updates = 0;
 
 private:
-    void add(const char* what) { log.add("scene " + std::to_string(id) + " " + what); }
+    void add(const char* what) const { log.add("scene " + std::to_string(id) + " " + what); }
     EventLog& log;
     std::function<void(int)> onUpdate;
+    std::function<void(int)> onReset;
 };
 
 // Fake scenes by id; ids listed in real go to the game's own factory.
@@ -287,7 +301,8 @@ public:
         }
         auto it = behaviour.find(sceneId);
         auto scene = std::make_unique<FakeScene>(
-            sceneId, log, it == behaviour.end() ? std::function<void(int)>() : it->second);
+            sceneId, log, it == behaviour.end() ? std::function<void(int)>() : it->second,
+            duringReset);
         latest = scene.get();
         return scene;
     }
@@ -296,6 +311,8 @@ public:
     std::thread::id mainThread = std::this_thread::get_id();
     std::map<int, std::function<void(int)>> behaviour;
     std::function<void(int)> beforeCreate;
+    // Runs at the start of each fake scene's onResetDevice (on the worker for a built scene).
+    std::function<void(int)> duringReset;
     int failOn = -1;
     bool real = false;
     FakeScene* latest = nullptr;

@@ -323,6 +323,52 @@ TEST(Velko, AQuitDuringABuildLeavesTheSceneAloneUntilTheJobEnds) {
     expectInOrder(rig.log, {"scene 1 reset", "scene 1 deleted", "qiv uninit", "device released"});
 }
 
+// A frame hook may take the state hash after a quit that came while the worker still builds
+// the new scene: the hash leaves the scene out until the job has ended.
+TEST(VelkoLoad, AQuitDuringABuildHashesNoSceneTheWorkerHolds) {
+    VelkoRig rig;
+    Velko& app = rig.app;
+    rig.scenes.behaviour[0] = [&app](int update) {
+        if (update == 1) {
+            app.changeScene(1, true);
+        }
+    };
+    std::atomic<bool> building{false};
+    std::atomic<bool> release{false};
+    // the new scene is in place but not done: its device objects are being made
+    rig.scenes.duringReset = [&building, &release](int id) {
+        if (id != 1) {
+            return;
+        }
+        building = true;
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    rig.init();
+    app.update();
+    StateHash before;
+    app.hashState(before);
+    EXPECT_TRUE(rig.log.has("scene 0 hashed")) << "a finished scene is hashed";
+    rig.window.push(WindowEvent::Kind::quit);
+    app.update();  // returns on the quit with the job still running
+    for (int i = 0; i < 5000 && !building; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(building);
+    rig.log.clear();
+    StateHash first;
+    StateHash second;
+    app.hashState(first);
+    app.hashState(second);
+    EXPECT_EQ(rig.log.snapshot(), std::vector<std::string>{}) << "the worker's scene was read";
+    EXPECT_EQ(first.value(), second.value());
+    EXPECT_NE(first.value(), before.value());
+    release = true;
+    app.shutdown();
+    expectInOrder(rig.log, {"scene 1 reset", "scene 1 deleted"});
+}
+
 TEST(Velko, ALostDeviceWhileLoadingIsResetOnceTheJobHasEnded) {
     VelkoRig rig;
     Velko& app = rig.app;

@@ -123,6 +123,33 @@ TEST_F(PackedLayouts, NamesTheGameLooksUpAreDeclared) {
     }
 }
 
+// The text boxes hang below their frames' places. Either box may stand at either place (the
+// versus round end swaps them): at the top it lies below the status panels, which reach down
+// to y 68, and at the foot it ends on the screen.
+TEST_F(PackedLayouts, EitherTextBoxClearsThePanelsAtTheTopAndFitsAtTheFoot) {
+    constexpr int kPanelsBottom = 68;
+    const char* boxes[2][3] = {{"Main1", "MainBack1", "txtMain1"},
+                               {"Main2", "MainBack2", "txtMain2"}};
+    for (const auto& names : boxes) {
+        SCOPED_TRACE(names[0]);
+        const int frame = table.find(names[0]);
+        ASSERT_TRUE(frame && table.find(names[1]) && table.find(names[2]));
+        for (const int placeY : {70, 410}) {
+            SCOPED_TRACE(placeY);
+            table.get(frame)->x = 320;
+            table.get(frame)->y = placeY;
+            for (int i = 1; i < 3; ++i) {
+                const int part = table.find(names[i]);
+                int x = 0, y = 0;
+                table.absolutePos(part, x, y);
+                const qiv::Entry& e = *table.get(part);
+                EXPECT_GT(y, kPanelsBottom) << names[i];
+                EXPECT_TRUE(x >= 0 && x + e.w <= 640 && y + e.h <= 480) << names[i];
+            }
+        }
+    }
+}
+
 // A dialogue runs until it ends and is then no longer updated: after its skip mark (what runs
 // even when the talk is skipped) it sets NextMode and hides what it showed, before its end.
 TEST_F(PackedLayouts, EveryDialogueSetsNextModeAndHidesItsBoxesBeforeItEnds) {

@@ -4,6 +4,7 @@
 
 #include "core/game_error.h"
 #include "effect_rows.h"
+#include "field/state_hash.h"
 
 namespace field_test {
 namespace {
@@ -89,6 +90,24 @@ TEST_F(TwoFields, ClearReturnsEveryEffectAndTheFieldStartClearsThePools) {
     // Back on the stack in list order: the last one in use comes out first.
     EXPECT_EQ(spawnKind(pool(1), 1), second);
     EXPECT_EQ(spawnKind(pool(1), 1), first);
+}
+
+// The set-child-type native changes only an effect's row, which later decides its layer, hit
+// points and radii: the state hash must tell the rows apart.
+TEST_F(TwoFields, TheStateHashTellsAnEffectsRow) {
+    auto hash = [this] {
+        StateHash h;
+        pool(0).hashState(h);
+        return h.value();
+    };
+    Efc* e = pool(0).spawn(fx(100), fx(100), rowAt(500), fx(10), fx(40), Fixed{}, 0);
+    const uint64_t first = hash();
+    e->setLink(rowAt(501));  // as empty as row 500
+    EXPECT_NE(hash(), first);
+    e->setLink(rowAt(500));
+    EXPECT_EQ(hash(), first);
+    e->setLink(nullptr);
+    EXPECT_NE(hash(), first);
 }
 
 TEST_F(TwoFields, AddParamRebuildsALaserAtOnceAndOnlyStoresForBurstsAndSnakes) {
@@ -283,6 +302,33 @@ std::vector<EfcSnake*> chain(Efc* head) {
     std::vector<EfcSnake*> v;
     for (auto* s = static_cast<EfcSnake*>(head); s != nullptr; s = s->following()) v.push_back(s);
     return v;
+}
+
+// A full snake pool at a stage start: one chain held by its owner, one whose tail was let go
+// already. Every segment is free and hidden afterwards, the owner holds nothing, and the stack
+// takes the list in order, so the last segment in use is reused first.
+TEST_F(TwoFields, ClearFreesAFullPoolOfChainsAndDetachesTheirOwners) {
+    EfcPool& p = pool(2);
+    Bullet* owner = target(0, fx(100), fx(100));
+    owner->attachEfc(2, kSnakeRow, Fixed{}, fx(2999), fx(4));
+    Efc* held = owner->child();
+    ASSERT_NE(held, nullptr);
+    Efc* loose = p.spawn(fx(300), fx(200), rowAt(kSnakeRow), Fixed{}, fx(1999), fx(4), 0);
+    const std::vector<EfcSnake*> tail = chain(loose);
+    ASSERT_EQ(tail.size(), 2000u);
+    tail[1000]->release();
+    ASSERT_EQ(p.freeCount(), 0);
+    const Efcs inUse = p.active();
+
+    p.clear();
+    EXPECT_TRUE(p.active().empty());
+    EXPECT_EQ(p.freeCount(), p.capacity());
+    EXPECT_EQ(owner->child(), nullptr);
+    EXPECT_EQ(held->owner(), nullptr);
+    int busy = 0;
+    for (int i = 0; i < p.capacity(); ++i) busy += !p.effect(i)->isFree() || p.effect(i)->isShown();
+    EXPECT_EQ(busy, 0);
+    for (auto e = inUse.rbegin(); e != inUse.rend(); ++e) ASSERT_EQ(p.take(), *e);
 }
 
 TEST_F(TwoFields, ASnakeIsItsHeadAndNFurtherSegmentsHeadFirstInThePool) {

@@ -24,6 +24,7 @@
 #include "platform/render/recording/recording_device.h"
 #include "platform/window/system_alloc_scope.h"
 #include "qiv/archive.h"
+#include "qiv/qiv.h"
 #include "support/gl_frame.h"
 #include "support/gl_test_window.h"
 
@@ -267,6 +268,65 @@ TEST_F(PanelRenderTest, BothPanelsInABusyStateShowTheirCells) {
     for (int y = kBandHeight + 8; y < 480; y += 37) {
         for (int x = 0; x < 640; x += 29) EXPECT_EQ(shot.at(x, y), 0xFF000000u) << x << "," << y;
     }
+}
+
+// The first story talk a second in, over side 0's panel as the game scene draws them (the
+// engine's layer after the HUD): the text box of the speaker at the top lies below the panel,
+// which shows exactly as it does without the talk.
+TEST_F(PanelRenderTest, TheFirstStoryTalkLeavesSideZerosPanelUncovered) {
+    fieldsim::SimSetup setup;
+    fieldsim::FieldSim sim(setup, fieldsim::MemoryFiles{});
+    sim.start();
+    makeBusy(sim);
+    sim.panel(0).show();  // the opponent's panel shows only in boss fights
+    auto drawHud = [&] {
+        fillBlack();
+        device->setVertexFormat(kFvfXyzRhwDiffuseTex1);
+        device->setTexture(texture.get());
+        sim.hudBatch().draw(*device);
+    };
+    drawHud();
+    Image panel;
+    ASSERT_EQ(device->readBackBuffer(panel), RenderResult::ok);
+    int bottom = -1;  // the panel's lowest lit row
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if ((panel.at(x, y) & 0xFFFFFFu) != 0) bottom = y;
+        }
+    }
+    ASSERT_GT(bottom, 40);
+    ASSERT_LT(bottom, kBandHeight);
+
+    {
+        SystemAllocScope scope;
+        ASSERT_TRUE(qivInit(nullptr, device, 0, (dataDir() + "/stg00.dat").c_str()));
+    }
+    qivChange("start");
+    qivChange("st01_00");
+    QivInput idle;
+    for (int f = 0; f < 60; ++f) ASSERT_TRUE(qivUpdate(&idle));
+    drawHud();
+    qivDraw();
+    Image talk;
+    ASSERT_EQ(device->readBackBuffer(talk), RenderResult::ok);
+    std::filesystem::create_directories(artefactDir());
+    writePngRgb(artefactDir() + "/story_talk_over_panel.png", talk);
+    {
+        SystemAllocScope scope;
+        qivUninit();
+    }
+
+    int covered = 0;
+    for (int y = 0; y <= bottom; ++y) {
+        for (int x = 0; x < 640; ++x) covered += talk.at(x, y) != panel.at(x, y);
+    }
+    EXPECT_EQ(covered, 0) << "pixels of the panel's band changed by the talk; see "
+                          << artefactDir();
+    int typed = 0;  // the first line, in the box below the panel
+    for (int y = bottom + 1; y < bottom + 80; ++y) {
+        for (int x = 0; x < 640; ++x) typed += (talk.at(x, y) & 0xFFFFFFu) > 0x808080u;
+    }
+    EXPECT_GT(typed, 300) << "no text typed into the top box";
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ fail() {
 trap 'fail "line $LINENO: $BASH_COMMAND"' ERR
 
 # Runs a game binary headless in folder with only the given home variables (no data folder of
-# the developer's, no display): run <name> <folder> <binary> <env...> -- <args...>
+# the developer's, no display); it must end with status ${status:-0}:
+#   run <name> <folder> <binary> <env...> -- <args...>
 run() {
   local name=$1 folder=$2 binary=$3
   shift 3
@@ -31,9 +32,11 @@ run() {
     shift
   done
   shift
+  local got=0
   (cd "$folder" && env -u VELKO_DATA_DIR -u XDG_DATA_HOME -u HOME -u DISPLAY -u WAYLAND_DISPLAY \
     -u SDL_VIDEODRIVER "${env[@]}" timeout -k 5 120 "$binary" --headless "$@" \
-    > "$tmp/$name.stdout" 2> "$tmp/$name.stderr") || fail "$name: exit status $?"
+    > "$tmp/$name.stdout" 2> "$tmp/$name.stderr") || got=$?
+  [[ $got == "${status:-0}" ]] || fail "$name: exit status $got"
 }
 
 # A practice game on stage 1, left through the pause menu and kept as replay 1, then the ranking
@@ -47,8 +50,8 @@ session+=(--press=700:esc --press=725:up --press=727:z --press=810:z --press=850
   --press=1040:x --press=1090:down --press=1100:z --press=1300:59 --screenshot-at-frame=600
   --frames=1340)
 
-# --- the layout under the prefix
-prefix="$tmp/prefix"
+# --- the layout under the prefix; its name and the user's folders hold a space and kana
+prefix="$tmp/the prefix/ヴェルコ"
 "$cmake" --install "$build" --prefix "$prefix" > "$tmp/install.log"
 [[ -x $prefix/bin/velko ]] || fail "no bin/velko"
 cmp -s "$build/data/stg00.dat" "$prefix/share/velko/stg00.dat" || fail "share/velko/stg00.dat"
@@ -68,8 +71,9 @@ listing > "$tmp/prefix.before"
 
 # --- installed, XDG_DATA_HOME set: the folder is made on the first run
 mkdir "$tmp/work" "$tmp/home"
-run installed "$tmp/work" "$prefix/bin/velko" HOME="$tmp/home" XDG_DATA_HOME="$tmp/xdg" -- "${session[@]}"
-user="$tmp/xdg/velko"
+run installed "$tmp/work" "$prefix/bin/velko" HOME="$tmp/home" XDG_DATA_HOME="$tmp/my data" -- \
+  "${session[@]}"
+user="$tmp/my data/velko"
 [[ -d $user ]] || fail "no user data folder $user"
 [[ $(stat -c %a "$user") == 700 ]] || fail "user data folder mode $(stat -c %a "$user")"
 grep -q '^GameTitle = Velko.Kobal4$' "$user/log.txt" || fail "no log.txt in $user"
@@ -85,16 +89,31 @@ shots=("$user"/Velko_????????????.png)
 listing | diff "$tmp/prefix.before" - || fail "the run changed the prefix"
 
 # --- installed, XDG_DATA_HOME relative (ignored): ~/.local/share/velko, and its config.ini is
-# read: SHOT moved to A (scan code 30) starts a story with A alone
+# read: SHOT moved to A (scan code 30) starts a story with A alone. Started through a symbolic
+# link in a games folder with no share beside it, as a distribution might place it: the game
+# still finds its prefix through the link.
 user="$tmp/home/.local/share/velko"
-mkdir -p "$user"
+mkdir -p "$user" "$tmp/links/games"
 printf '[Input_1P]\nSHOT=30\n' > "$user/config.ini"
-run config "$tmp/work" "$prefix/bin/velko" HOME="$tmp/home" XDG_DATA_HOME=relative/xdg -- \
+ln -s "$prefix/bin/velko" "$tmp/links/games/velko"
+run config "$tmp/work" "$tmp/links/games/velko" HOME="$tmp/home" XDG_DATA_HOME=relative/xdg -- \
   --press=100:30 --press=260:30 --press=300:30 --press=340:30 --frames=500
 [[ -f $user/temp.dat ]] || fail "config.ini in $user was not read (no story started)"
 [[ -f $user/log.txt && -f $user/Velko.dat ]] || fail "no log or save in $user"
 [[ ! -e $tmp/work/relative ]] || fail "a relative XDG_DATA_HOME was used"
 [[ -z $(ls -A "$tmp/work") ]] || fail "files in the working folder: $(ls -A "$tmp/work")"
+
+# --- installed, the user folder cannot be made (a file stands in its way): one error naming
+# the folder and why, before the launcher; nothing is written anywhere
+printf 'not a folder' > "$tmp/blocked"
+status=1 run blocked "$tmp/work" "$prefix/bin/velko" HOME="$tmp/home" \
+  XDG_DATA_HOME="$tmp/blocked/データ" -- "${session[@]}"
+grep -qxF "Error: データフォルダを作成できませんでした。" "$tmp/blocked.stderr" &&
+  grep -qxF "$tmp/blocked/データ/velko" "$tmp/blocked.stderr" &&
+  grep -qxF "Not a directory" "$tmp/blocked.stderr" || fail "no error naming the folder and why"
+! grep -q "Game Error" "$tmp/blocked.stderr" || fail "the game went on without its folder"
+[[ -z $(ls -A "$tmp/work") ]] || fail "files in the working folder: $(ls -A "$tmp/work")"
+listing | diff "$tmp/prefix.before" - || fail "the run changed the prefix"
 
 # --- the build folder's game: the working folder, as before; the user's data folder untouched
 mkdir "$tmp/devwork" "$tmp/devhome"

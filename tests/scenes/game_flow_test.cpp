@@ -116,9 +116,16 @@ TEST_F(GameFlowTest, MissingSubPhaseEndsTheBossPartAtOnce) {
 }
 
 TEST_F(GameFlowTest, UnwritableRecordLeavesPlayGoingOnUnrecorded) {
+    host.play.recordLost = true;
+    start(storyRecord());
+    EXPECT_TRUE(scene->recording());
+    EXPECT_FALSE(host.play.recordLost);
+    scene.reset();
+
     folder += "/no/such/folder";
     start(storyRecord());
     EXPECT_FALSE(scene->recording());
+    EXPECT_TRUE(host.play.recordLost) << "nothing may be saved from an older temp.dat";
     const RunResult r = runGame(
         host, *scene, [](int f, const SceneGame&) { return Frame{storyButtons(f)}; }, 1, 600);
     EXPECT_GT(r.steps, 500);

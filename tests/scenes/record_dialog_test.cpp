@@ -295,10 +295,12 @@ TEST_F(RecordDialogTest, AFailedSaveKeepsTheOldReplayAndSaysSo) {
         const char* what;
         bool removeTemp;
         bool limitWrites;
+        bool recordLost;  // the game could not start its own temp.dat: this one is older
     };
     const Case cases[] = {
-        {"temp.dat missing", true, false},
-        {"a write that fails", false, true},
+        {"temp.dat missing", true, false, false},
+        {"a write that fails", false, true, false},
+        {"an earlier game's temp.dat", false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -315,6 +317,7 @@ TEST_F(RecordDialogTest, AFailedSaveKeepsTheOldReplayAndSaysSo) {
 
         recordGame(3);
         if (c.removeTemp) fs::remove(folder + "/temp.dat");
+        host.play.recordLost = c.recordLost;
         story(5000);
         prompts.clear();
         start();

@@ -12,6 +12,7 @@
 #include "core/my_file.h"
 #include "input/key_table.h"
 #include "input/player_input.h"
+#include "support/descriptor_limit.h"
 
 namespace {
 
@@ -139,6 +140,25 @@ TEST_F(ReplayFileTest, NothingSavedWithoutARunningRecord) {
     EXPECT_EQ(headers[2].stage, 4);
     EXPECT_FALSE(fs::exists(replayPath(folder, 2)));
     EXPECT_FALSE(saveReplay(folder, temp, 50, header(), &headers));
+}
+
+// A new game whose running record cannot be opened leaves no earlier game's record behind to
+// be saved under the new game's header.
+TEST_F(ReplayFileTest, ARunningRecordThatCannotBeOpenedLeavesNoOlderOneBehind) {
+    record(2, false);
+    ASSERT_TRUE(fs::exists(temp));
+    MyFile f;
+    {
+        testsupport::NoFreeDescriptor limit;
+        ASSERT_TRUE(limit.isActive());
+        EXPECT_FALSE(startRunningRecord(&f, temp));
+    }
+    EXPECT_FALSE(f.isOpen());
+    EXPECT_FALSE(fs::exists(temp));
+    ReplayHeaders headers{};
+    EXPECT_FALSE(saveReplay(folder, temp, 0, header(), &headers));
+    EXPECT_EQ(headers[0].stage, 0);
+    EXPECT_FALSE(fs::exists(replayPath(folder, 0)));
 }
 
 TEST_F(ReplayFileTest, OffsetOutsideTheFileIsRefused) {

@@ -118,8 +118,8 @@ TEST_F(BossRenderTest, ADialogueTypesItsLineIntoTheSpeakersFrame) {
     device->endScene();
     const Image img = readBack("st01_01_dialogue.png");
     ASSERT_EQ(img.width, 640);
-    EXPECT_GT(litPixels(img, 20, 376, 620, 444), 800) << "Ruri's line in the lower frame";
-    EXPECT_LT(litPixels(img, 20, 36, 620, 104), litPixels(img, 20, 376, 620, 444))
+    EXPECT_GT(litPixels(img, 20, 410, 620, 474), 800) << "Ruri's line in the lower frame";
+    EXPECT_LT(litPixels(img, 20, 70, 620, 134), litPixels(img, 20, 410, 620, 474))
         << "Ageha has not spoken yet";
 }
 
