@@ -97,6 +97,58 @@ def starts_with(path, magic):
     return read_bytes(path).startswith(magic)
 
 
+def png_pixels(path):
+    """The picture as rows of (r, g, b), for the 8-bit RGB or RGBA pictures the game keeps."""
+    data = read_bytes(path)
+    width, height, depth, kind = struct.unpack(">IIBB", data[16:26])
+    if depth != 8 or kind not in (2, 6):
+        return None
+    channels = 3 if kind == 2 else 4
+    idat = b""
+    at = 8
+    while at + 8 <= len(data):
+        length, name = struct.unpack(">I4s", data[at:at + 8])
+        if name == b"IDAT":
+            idat += data[at + 8:at + 8 + length]
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind_ = raw[start]
+        line = bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if kind_ == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind_ == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind_ == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind_ == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        prev = line
+    return rows
+
+
+def white_pixels(rows, left, top, right, bottom):
+    return sum(1 for y in range(top, bottom) for (r, g, b) in rows[y][left:right]
+               if r > 200 and g > 200 and b > 200)
+
+
+# Pictures of the game scene: side 0's panel must show its white score digits (a 3-D stage
+# background once hid every 2-D part).
+GAME_SHOTS = {"story_stage1", "story_stage3", "story_stage5", "story5_stage4",
+              "story5_stage5_clear", "practice", "practice_pause", "versus_cpu", "versus_2p",
+              "replay_practice"}
+
+
 def script_shots(script):
     shots = []
     with open(script) as f:
@@ -150,6 +202,11 @@ def main():
             # a black or one-colour frame (nothing drawn) has only a handful of byte values
             if picture is None or picture[:2] != (640, 480) or picture[2] < 32:
                 fail("screenshot %s: %s" % (shot, picture))
+            elif shot.split("_", 1)[1][:-4] in GAME_SHOTS:
+                digits = white_pixels(png_pixels(os.path.join(folder, shot)), 176, 24, 284, 48)
+                if digits < 150:
+                    fail("screenshot %s: side 0's score digits are not drawn (%d white pixels)" %
+                         (shot, digits))
 
     # Each replay played back headless, without the switches (the replay recorded them), must
     # step through the same states as the game it recorded.
