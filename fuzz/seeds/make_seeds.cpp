@@ -3,7 +3,9 @@
 //   <out>/save_file/      flag byte + "Velko.dat"
 //   <out>/temp_record/    "temp.dat" as a live game leaves it
 //   <out>/layout_player/  declarations, NUL, layout, NUL, input bytes
+//   <out>/image_loader/   script images from the compiler: counted loops, members, waits, new
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,9 @@
 #include "input/player_input.h"
 #include "scenes/replay_file.h"
 #include "scenes/save_file.h"
+#include "script/compiler/memory_source_provider.h"
+#include "script/compiler/parser.h"
+#include "script/script_image.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +83,40 @@ PlayRecord header(int mode, int stage) {
     return r;
 }
 
+// The compiler's image of one source, or nothing when it does not compile.
+std::string compileScript(const std::string& source) {
+    Rindel::MemorySourceProvider sources;
+    sources.set("seed", source);
+    Rindel::Parser parser(&sources);
+    parser.addFile("seed");
+    std::vector<uint8_t> image(Rindel::kMaxImageSize);
+    const int n = parser.compile(image.data(), image.size());
+    if (n <= 0) {
+        std::fprintf(stderr, "make_fuzz_seeds: a seed script does not compile\n");
+        std::exit(1);
+    }
+    return {image.begin(), image.begin() + n};
+}
+
+// Counted loops short and long (a long one runs the step budget out inside the loop), member
+// words, waits and children: the machine's superinstructions and whole-iteration loops.
+void writeImages(const fs::path& dir) {
+    const std::string shot =
+        "bullet Shot<3> { var m = 2; func Action(a) { var x = 0; var i = 0; "
+        "while (1) { for (i = 0; i < a; i++) x = x + i * 3; m = m + 1; wait 1; } } "
+        "func Final() { m = 0; } }\n";
+    put(dir / "loops",
+        compileScript(shot + "bullet Phase00 { func Action() { var x = 0; var i = 0; var n = 40; "
+                             "for (i = 0; i < n; i++) x = x + i * 2; "
+                             "for (i = 0; i < 5; i++) new Shot(i); "
+                             "while (1) { for (i = 0; i < 100000; i++) x = x - i / 7; wait 1; } "
+                             "} }\n"));
+    put(dir / "members",
+        compileScript(shot + "bullet Phase00 { var m = 1; func Action() { var i = 0; "
+                             "while (1) { m = m + 1; for (i = 0; i < m; i++) "
+                             "m = m - (i * 0.5); wait 2; } } }\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,7 +126,7 @@ int main(int argc, char** argv) {
     }
     const fs::path out = argv[1];
     const fs::path work = out / "work";
-    for (const char* name : {"save_file", "temp_record", "layout_player"}) {
+    for (const char* name : {"save_file", "temp_record", "layout_player", "image_loader"}) {
         fs::create_directories(out / name);
     }
     fs::create_directories(work / "replay");
@@ -129,6 +168,7 @@ int main(int argc, char** argv) {
         put(out / "layout_player" / "start",
             slurp(lay / "global.lay") + '\0' + slurp(lay / "start.lay"));
     }
+    writeImages(out / "image_loader");
     fs::remove_all(work);
     return 0;
 }

@@ -78,6 +78,50 @@ bool parsePress(const char* text, KeyPress& out) {
     }
 }
 
+// "versus:A:B:S[:L]" or "practice:C:S:D"
+bool parseStart(const std::string& text, StartGame& out) {
+    long v[4] = {};
+    const char* numbers = nullptr;
+    StartGame s;
+    if (text.rfind("versus:", 0) == 0) {
+        s.mode = 1;
+        numbers = text.c_str() + 7;
+    } else if (text.rfind("practice:", 0) == 0) {
+        s.mode = 2;
+        numbers = text.c_str() + 9;
+    } else {
+        return false;
+    }
+    int n = 0;
+    for (;;) {
+        const char* colon = std::strchr(numbers, ':');
+        const char* end = colon != nullptr ? colon : numbers + std::strlen(numbers);
+        if (n == 4 || !wholeNumber(numbers, end, v[n])) return false;
+        ++n;
+        if (colon == nullptr) break;
+        numbers = colon + 1;
+    }
+    if (n != 3 && !(s.mode == 1 && n == 4)) return false;
+    if (s.mode == 1) {
+        s.character[0] = static_cast<int>(v[0]);
+        s.character[1] = static_cast<int>(v[1]);
+        s.stage = static_cast<int>(v[2]);
+        if (n == 4) s.lives = static_cast<int>(v[3]);
+    } else {
+        s.character[0] = static_cast<int>(v[0]);
+        s.stage = static_cast<int>(v[1]);
+        s.difficulty = static_cast<int>(v[2]);
+        // only these two have a story to practise
+        if (s.character[0] != 0 && s.character[0] != 5) return false;
+    }
+    if (s.character[0] > 5 || s.character[1] > 5 || s.stage < 1 || s.stage > 5 ||
+        s.difficulty > 3 || s.lives < 1 || s.lives > 7) {
+        return false;
+    }
+    out = s;
+    return true;
+}
+
 }  // namespace
 
 std::vector<int> keysDownAt(const std::vector<KeyPress>& presses, long frame) {
@@ -112,6 +156,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         } else if (textOption(arg, "--input-script=", cl.inputScript)) {
             cl.input = InputKind::scripted;
             cl.virtualClock = true;
+        } else if (std::strcmp(arg, "--cpu-player") == 0) {
+            cl.cpuPlayer = true;
+        } else if (numberOption(arg, "--record-replay=", number) && number >= 1 && number <= 50) {
+            cl.recordReplay = static_cast<int>(number);
+        } else if (textOption(arg, "--start=", text) && parseStart(text, cl.start)) {
         } else if (numberOption(arg, "--frames=", number) ||
                    numberOption(arg, "--exit-after-frames=", number)) {
             cl.closeAt = number;

@@ -32,6 +32,17 @@
 //   --skip-dialogue            dialogue layouts skip to their end at once (test switch)
 //                              A game played with a test switch records it: its replay plays
 //                              back with it whatever the command line says.
+//   --cpu-player               the computer brain plays side 0 as well, in every mode (a
+//                              versus against the computer becomes computer against computer);
+//                              its buttons are recorded as a player's, so the replay needs no
+//                              option
+//   --start=versus:A:B:S[:L]   once the opening is up, a versus of characters A and B (0..5) on
+//                              stage S (1..5) against the computer, as the title would set it up
+//                              (L lives each, 1..7; 5 unless given)
+//   --start=practice:C:S:D     the same for practice of stage S with character C (0 or 5) and
+//                              difficulty D (0..3)
+//   --record-replay=N          when the first live game ends, keeps its record as replay N
+//                              (1..50) and closes the window
 #pragma once
 
 #include <string>
@@ -48,6 +59,15 @@ struct Screenshot {
 struct KeyPress {
     long frame = 0;
     std::vector<int> codes;  // keyboard scan codes
+};
+
+// A game started without the title's menus (--start).
+struct StartGame {
+    int mode = -1;  // -1 none, 1 versus, 2 practice
+    int character[2] = {0, 1};
+    int stage = 1;
+    int difficulty = 0;
+    int lives = 5;  // versus: both sides'
 };
 
 struct CommandLine {
@@ -67,6 +87,9 @@ struct CommandLine {
     bool drawOnlyShots = false;
     bool virtualClock = false;  // headless runs and scripted sessions
     int gameSwitches = 0;       // PlayRecord::kSwitch... bits
+    bool cpuPlayer = false;
+    StartGame start;
+    int recordReplay = 0;  // 1..50; 0 none
     // Options not understood or malformed, as given; the run goes on without them.
     std::vector<std::string> ignored;
 };

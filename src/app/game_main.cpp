@@ -30,6 +30,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/sdl_window.h"
 #include "qiv/archive.h"
+#include "scenes/replay_file.h"
 #include "scenes/scene_ending.h"
 #include "scenes/scene_engine.h"
 #include "scenes/scene_game.h"
@@ -224,6 +225,54 @@ bool readScript(const std::string& path, InputScript& script) {
     return true;
 }
 
+// As the title's set-up would leave the record, a game against the computer; the companions
+// come from the standard generator as there.
+void startGame(Velko& velko, const StartGame& start) {
+    constexpr int kVersusLevel = 5;
+    constexpr int kStoryLives = 7;
+    constexpr int kSecondColours = 10;
+    PlayRecord r{};
+    r.mode = static_cast<uint8_t>(start.mode);
+    r.stage = static_cast<int8_t>(start.stage);
+    r.character[0] = static_cast<int8_t>(start.character[0]);
+    auto mates = [&velko](int8_t* row) {
+        row[0] = static_cast<int8_t>(velko.standardRand() % 4);
+        row[1] = static_cast<int8_t>(velko.standardRand() % 4);
+        row[2] = -1;
+        row[3] = -1;
+    };
+    if (start.mode == 1) {
+        r.character[1] = static_cast<int8_t>(start.character[1] == start.character[0]
+                                                 ? start.character[1] + kSecondColours
+                                                 : start.character[1]);
+        r.level = kVersusLevel;
+        r.difficulty = kVersusLevel;
+        r.lives[0] = static_cast<int8_t>(start.lives);
+        r.lives[1] = static_cast<int8_t>(start.lives);
+        mates(r.mates[0]);
+        mates(r.mates[1]);
+        velko.versusCpu = 1;
+    } else {
+        r.character[1] = 1;
+        r.difficulty = static_cast<int8_t>(start.difficulty);
+        r.lives[start.stage - 1] = kStoryLives;
+        mates(r.mates[start.stage - 1]);
+    }
+    velko.replaySlot = -1;
+    velko.currentRecord = r;
+    velko.changeScene(static_cast<int>(SceneId::Game), false);
+}
+
+// The ended game's running record as replay slot, as the record dialog keeps it.
+bool keepReplay(Velko& velko, int slot) {
+    PlayRecord r = velko.currentRecord;
+    std::fill(std::begin(r.name), std::end(r.name), '\0');
+    std::snprintf(r.name, sizeof r.name, "%s", "CPU");
+    r.time = 0;  // the same run keeps the same file
+    const std::string& folder = velko.userFolder();
+    return saveReplay(folder, folder + "/temp.dat", slot, r, &velko.replayHeaders);
+}
+
 }  // namespace
 
 int runGame(int argc, char** argv) {
@@ -285,6 +334,7 @@ int runGame(int argc, char** argv) {
     QivSceneEngine sceneEngine(engine);  // and through the scenes that play its layouts
     SceneFactory scenes(&qiv, &sceneEngine);
     scenes.setGameSwitches(cl.gameSwitches);
+    scenes.setCpuPlayer(cl.cpuPlayer);
     Velko velko(*inputBackend, qiv, scenes, qiv.files());
     velko.setPaths(paths);
     if (cl.seed >= 0) {
@@ -303,6 +353,7 @@ int runGame(int argc, char** argv) {
     long mismatchAt = -1;
     size_t compared = 0;
     bool replayMissing = false;
+    bool replayFailed = false;
     if (!cl.presses.empty() && scripted == nullptr) {
         std::fprintf(stderr, "velko: --press needs the scripted input (--input=scripted)\n");
     }
@@ -311,14 +362,40 @@ int runGame(int argc, char** argv) {
     VelkoProbe probe(velko, paths);
     bool scriptFailed = false;
     bool scriptQuit = false;
+    bool liveGameSeen = false;
+    bool replayKept = false;
+    if (cl.start.mode >= 0 && cl.replay > 0) {
+        std::fprintf(stderr, "velko: --replay plays the replay; --start is not used\n");
+    }
     if (!cl.shots.empty() || closeAt >= 0 || cl.printHashes || cl.printPlayHashes ||
-        !expected.empty() || cl.replay > 0 || scripted != nullptr) {
+        !expected.empty() || cl.replay > 0 || scripted != nullptr || cl.start.mode >= 0 ||
+        cl.recordReplay > 0) {
         // Pass N runs update N + 1 and then calls the hook; before it is drawn, the back buffer
         // holds update N's picture. Keys set here are read by update N + 2.
         velko.setFrameHook([&](long pass) {
             if (pass == 0 && cl.replay > 0 && !startReplay(velko, cl.replay - 1)) {
                 replayMissing = true;
                 closeWindow(velko.window());
+            } else if (pass == 0 && cl.start.mode >= 0 && cl.replay == 0) {
+                startGame(velko, cl.start);
+            }
+            if (cl.recordReplay > 0 && !replayKept) {
+                // no scene while a job still runs after a quit: the worker may be closing
+                // temp.dat with the game scene then
+                const Scene* current = velko.currentScene();
+                const auto* game = dynamic_cast<const SceneGame*>(current);
+                if (game != nullptr && game->recording()) {
+                    liveGameSeen = true;
+                } else if (current != nullptr && game == nullptr && liveGameSeen) {
+                    // the game has written its last stage block and closed temp.dat
+                    replayKept = true;
+                    if (!keepReplay(velko, cl.recordReplay - 1)) {
+                        std::fprintf(stderr, "velko: replay %02d could not be written\n",
+                                     cl.recordReplay);
+                        replayFailed = true;
+                    }
+                    closeWindow(velko.window());
+                }
             }
             if (scripted != nullptr) {
                 for (int code : held) scripted->keyboard[code] = 0;
@@ -410,6 +487,12 @@ int runGame(int argc, char** argv) {
     }
     if (replayMissing) {
         std::fprintf(stderr, "velko: replay %02d is empty or damaged\n", cl.replay);
+        return 2;
+    }
+    if (replayFailed) return 2;
+    if (cl.recordReplay > 0 && !replayKept) {
+        std::fprintf(stderr, "velko: no live game ended, so there is no replay %02d\n",
+                     cl.recordReplay);
         return 2;
     }
     if (!expected.empty()) {

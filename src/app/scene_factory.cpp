@@ -53,6 +53,7 @@ std::unique_ptr<Scene> SceneFactory::create(int sceneId, SceneHost& host) {
         options.makeBrain = [](PlayField& field) -> std::unique_ptr<ICpuBrain> {
             return std::make_unique<CpuBrain>(&field);
         };
+        options.cpuPlayer = cpuPlayer_;
         return std::make_unique<SceneGame>(host, *gameQiv_, *gameParts_, options);
     }
     if (sceneId == static_cast<int>(SceneId::Ending) && engine_ != nullptr) {

@@ -23,6 +23,8 @@ public:
     virtual std::unique_ptr<Scene> create(int sceneId, SceneHost& host);
     // PlayRecord::kSwitch... bits that live games are played with (developer options).
     void setGameSwitches(int switches) { gameSwitches_ = switches; }
+    // Test runs: the computer plays side 0 of the games made from now on (GameOptions).
+    void setCpuPlayer(bool on) { cpuPlayer_ = on; }
 
 private:
     std::unique_ptr<GameQiv> gameQiv_;
@@ -30,4 +32,5 @@ private:
     std::unique_ptr<IGameParts> gameParts_;
     SceneEngine* engine_ = nullptr;
     int gameSwitches_ = 0;
+    bool cpuPlayer_ = false;
 };

@@ -147,6 +147,12 @@ void BG03::drawOverlay() {
     }
 }
 
+void BG03::hashState(StateHash& h) const {
+    BGBase::hashState(h);
+    h.add(static_cast<int32_t>(hidden_));
+    chips_.hashState(h);
+}
+
 void BG03::collideFields() {
     if (hidden_ == 1) return;
     if (side0_ != nullptr) collideSide(*side0_);

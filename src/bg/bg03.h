@@ -26,6 +26,7 @@ public:
     void draw() override;
     void drawOverlay() override;
     void collideFields() override;
+    void hashState(StateHash& h) const override;
     void restart() override;
 
     bool hidden() const { return hidden_ != 0; }

@@ -1,5 +1,6 @@
 #include "bg/bg_base.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -10,6 +11,9 @@
 namespace {
 
 float& component(Vec3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+uint32_t bitsOf(const Vec3& v, int k) {
+    return std::bit_cast<uint32_t>(k == 0 ? v.x : (k == 1 ? v.y : v.z));
+}
 
 Vec3 minus(const Vec3& a, const Vec3& b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 times(const Vec3& a, float s) { return Vec3{a.x * s, a.y * s, a.z * s}; }
@@ -47,6 +51,18 @@ void BGBase::stepCamera() {
         }
     }
     view_ = lookAtLH(camera_[kEye], camera_[kAt], camera_[kUp]);
+}
+
+void BGBase::hashState(StateHash& h) const {
+    // floats by their bits: two builds that round differently must not hash alike
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            h.add(bitsOf(camera_[i], k));
+            h.add(bitsOf(velocity_[i], k));
+            h.add(bitsOf(acceleration_[i], k));
+            h.add(static_cast<int32_t>(counters_[i][k]));
+        }
+    }
 }
 
 void BGBase::setProjection(float fovY, float aspect, float zNear, float zFar) {

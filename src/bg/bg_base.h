@@ -10,6 +10,7 @@
 #include "core/coroutine.h"
 #include "core/fixed.h"
 #include "core/geometry.h"
+#include "core/state_hash.h"
 #include "platform/render/matrix_math.h"
 #include "platform/render/render_types.h"
 #include "platform/render/texture.h"
@@ -41,6 +42,9 @@ public:
     virtual void drawOverlay() {}
     // Fighting frames only, before the fields' own collision passes.
     virtual void collideFields() {}
+    // The per-frame digest: the camera, which the update steps; a background whose state
+    // reaches the play (stage 3's thorns) adds that.
+    virtual void hashState(StateHash& h) const;
     // Back to the first frame; every override calls this first.
     virtual void restart();
 

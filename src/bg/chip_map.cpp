@@ -1,6 +1,7 @@
 #include "bg/chip_map.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/game_error.h"
@@ -162,6 +163,18 @@ void ChipMap::scroll(float dx, float dy) {
         }
     }
     active_.resize(kept);
+}
+
+void ChipMap::hashState(StateHash& h) const {
+    h.add(std::bit_cast<uint32_t>(scrollX_));
+    h.add(std::bit_cast<uint32_t>(scrollY_));
+    h.add(static_cast<uint32_t>(active_.size()));
+    for (const Chip& chip : active_) {
+        h.add(chip.sprite->x());
+        h.add(chip.sprite->y());
+        h.add(static_cast<int32_t>(chip.column));
+        h.add(static_cast<int32_t>(chip.row));
+    }
 }
 
 bool ChipMap::hitTest(Fixed x, Fixed y) const {

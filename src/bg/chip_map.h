@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/fixed.h"
+#include "core/state_hash.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_batch.h"
 
@@ -50,6 +51,8 @@ public:
     void scroll(float dx, float dy);
     // Within 20 whole pixels of a sample point of a chip near the screen point.
     bool hitTest(Fixed x, Fixed y) const;
+    // The scroll and every chip's place and shape: what the hit test reads.
+    void hashState(StateHash& h) const;
     // Nearest-texel chips; the filters go back to linear. The caller has set the chip texture
     // and the screen vertex format.
     void draw(RenderDevice& device);

@@ -69,3 +69,8 @@ void StageBackground::onLostDevice() {
 void StageBackground::onResetDevice() {
     if (background_ != nullptr) background_->loadTextures();
 }
+
+void StageBackground::hashState(StateHash& h) const {
+    h.add(static_cast<int32_t>(stage_));
+    if (background_ != nullptr) background_->hashState(h);
+}

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "bg/bg_base.h"
+#include "core/state_hash.h"
 
 // BG01 to BG05 for stages 1 to 5; GameError for any other stage.
 std::unique_ptr<BGBase> createBackground(int stage, const BgServices& services,
@@ -28,6 +29,8 @@ public:
     void drawOverlay();
     void onLostDevice();
     void onResetDevice();
+
+    void hashState(StateHash& h) const;
 
     int stage() const { return stage_; }
     BGBase* background() const { return background_.get(); }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/fixed.h"
+
 // 64-bit FNV-1a over little-endian words: the same state gives the same value on every build.
 class StateHash {
 public:
@@ -19,6 +21,16 @@ public:
     constexpr void addInt(int32_t v) { add32(static_cast<uint32_t>(v)); }
     constexpr void addBool(bool v) { addByte(v ? 1 : 0); }
     void addBytes(const void* data, size_t size);
+
+    // The play fields' words: four bytes each, a flag included, and 64 bits as two words.
+    constexpr void add(uint32_t v) { add32(v); }
+    constexpr void add(int32_t v) { add32(static_cast<uint32_t>(v)); }
+    constexpr void add(Fixed v) { add32(static_cast<uint32_t>(v.raw)); }
+    constexpr void add(bool v) { add32(v ? 1u : 0u); }
+    constexpr void add(uint64_t v) {
+        add32(static_cast<uint32_t>(v));
+        add32(static_cast<uint32_t>(v >> 32));
+    }
 
     constexpr uint64_t value() const { return value_; }
 

@@ -186,7 +186,9 @@ SceneGame::SceneGame(SceneHost& host, GameQiv& qiv, IGameParts& parts, const Gam
 
 SceneGame::~SceneGame() {
     for (int p = 0; p < 2; ++p) host_.input().player(p).reset(PlayerInput::kLive);
-    host_.input().player(1).setCpu(nullptr);  // its brain looked at this scene's field
+    // their brains looked at this scene's fields
+    host_.input().player(0).setCpu(nullptr);
+    host_.input().player(1).setCpu(nullptr);
     for (auto& m : magic_) m.reset();
     menu_.hide();
     countdownText_->hide();
@@ -231,7 +233,7 @@ void SceneGame::resetStage() {
         r.continues[stage] = r.continues[stage - 1];
         gameScore_ = r.stageScore[stage - 1];
         if (!replaying()) {
-            p0.reset(PlayerInput::kRecorded);
+            startSideZero(p0);
         } else {
             p0.reset(PlayerInput::kReplayed);
             if (replayOpen_) loadReplayStage(&recordFile_, stage, &p0, nullptr);
@@ -247,7 +249,7 @@ void SceneGame::resetStage() {
         panels_[0]->setShown(true);
         panels_[1]->setShown(true);
         if (!replaying()) {
-            p0.reset(PlayerInput::kRecorded);
+            startSideZero(p0);
             if (host_.playState().versusCpu != 0 && options_.makeBrain) {
                 // The computer's buttons are recorded like a player's, so a replay needs no brain.
                 p1.setCpu(options_.makeBrain(*fields_[1]).release());
@@ -286,6 +288,16 @@ void SceneGame::resetStage() {
     window_.hide();
     task_.markDone();
     lastReadPos_ = p0.position();
+}
+
+void SceneGame::startSideZero(PlayerInput& p0) {
+    if (options_.cpuPlayer && options_.makeBrain) {
+        p0.setCpu(options_.makeBrain(*fields_[0]).release());
+        p0.reset(PlayerInput::kComputer);
+        p0.setCpuActive(true);
+    } else {
+        p0.reset(PlayerInput::kRecorded);
+    }
 }
 
 void SceneGame::stepPhase() {
@@ -482,7 +494,8 @@ void SceneGame::roundEnd(int loser) {
     const int winner = 1 - loser;
     fields_[0]->killAll();
     fields_[1]->killAll();
-    host_.input().player(0).setCpuActive(false);
+    // A computer on side 0 stands for the player, who presses through the win talk.
+    if (!options_.cpuPlayer) host_.input().player(0).setCpuActive(false);
     host_.input().player(1).setCpuActive(false);
     const PlayRecord& r = record();
     qiv_.setInt(nextModeVar_, r.character[loser] % 10);
@@ -963,4 +976,5 @@ void SceneGame::hashState(StateHash& h) const {
     fields_[1]->hashState(h);
     panels_[0]->hashState(h);
     panels_[1]->hashState(h);
+    if (background_ != nullptr) background_->hashState(h);
 }

@@ -26,6 +26,7 @@
 
 class ICpuBrain;
 class PlayField;
+class PlayerInput;
 class SceneHost;
 class StageBackground;
 class Texture;
@@ -40,6 +41,8 @@ struct GameOptions {
     std::function<std::unique_ptr<ICpuBrain>(PlayField& field)> makeBrain;
     // PlayRecord::kSwitch... bits for live games (a replay plays with those it recorded).
     int switches = 0;
+    // A test run's: makeBrain plays side 0 of every live game too, recorded as a player's input.
+    bool cpuPlayer = false;
 };
 
 class SceneGame final : public Scene {
@@ -98,6 +101,7 @@ private:
     void runTask(Body body);
     void setTimer(int frames);
     void saveStageInputs();
+    void startSideZero(PlayerInput& p0);
     void postResetStage();
     void leaveTo(int sceneId);
     void fightingTail();

@@ -114,6 +114,56 @@ TEST(CommandLine, PressesNameKeysOrScanCodesForOneUpdateEach) {
               (std::vector<int>{200, 208, 203, 205, 44, 45, 46, 42, 1}));
 }
 
+TEST(CommandLine, StartsAGameWithoutTheMenus) {
+    struct Case {
+        const char* arg;
+        int mode;  // -1: refused
+        int a = 0, b = 0, stage = 0, difficulty = 0, lives = 0;
+    } cases[] = {
+        {"--start=versus:0:1:3", 1, 0, 1, 3, 0, 5},
+        {"--start=versus:5:5:5:7", 1, 5, 5, 5, 0, 7},
+        {"--start=practice:5:2:3", 2, 5, 1, 2, 3, 5},
+        {"--start=practice:0:1:0", 2, 0, 1, 1, 0, 5},
+        {"--start=versus:0:1", -1},      // no stage
+        {"--start=versus:0:1:6", -1},    // stage 1..5
+        {"--start=versus:6:1:1", -1},    // characters 0..5
+        {"--start=versus:0:1:1:0", -1},  // lives 1..7
+        {"--start=versus:0:1:1:8", -1},
+        {"--start=versus:0:1:1:7:1", -1},  // one number too many
+        {"--start=practice:3:1:0", -1},    // no story of its own
+        {"--start=practice:0:1:4", -1},    // difficulty 0..3
+        {"--start=practice:0:1:0:5", -1},  // lives are the versus set-up's
+        {"--start=story:0:1:0", -1},
+        {"--start=versus:0::1", -1},
+        {"--start=versus:0:1:1:", -1},
+    };
+    for (const Case& c : cases) {
+        const CommandLine cl = parse({c.arg});
+        EXPECT_EQ(cl.start.mode, c.mode) << c.arg;
+        EXPECT_EQ(cl.ignored.size(), c.mode < 0 ? 1u : 0u) << c.arg;
+        if (c.mode < 0) continue;
+        EXPECT_EQ(cl.start.character[0], c.a) << c.arg;
+        EXPECT_EQ(cl.start.character[1], c.b) << c.arg;
+        EXPECT_EQ(cl.start.stage, c.stage) << c.arg;
+        EXPECT_EQ(cl.start.difficulty, c.difficulty) << c.arg;
+        EXPECT_EQ(cl.start.lives, c.lives) << c.arg;
+    }
+}
+
+TEST(CommandLine, TheComputerPlayerAndTheKeptReplayAreTestOptions) {
+    EXPECT_FALSE(parse({}).cpuPlayer);
+    EXPECT_EQ(parse({}).recordReplay, 0);
+    const CommandLine cl = parse({"--cpu-player", "--record-replay=50"});
+    EXPECT_TRUE(cl.cpuPlayer);
+    EXPECT_EQ(cl.recordReplay, 50);
+    EXPECT_TRUE(cl.ignored.empty());
+    for (const char* bad : {"--record-replay=0", "--record-replay=51", "--record-replay=x"}) {
+        const CommandLine b = parse({bad});
+        EXPECT_EQ(b.recordReplay, 0) << bad;
+        EXPECT_EQ(b.ignored.size(), 1u) << bad;
+    }
+}
+
 // A scripted session keeps its window and GL pictures but runs on the virtual clock with the
 // scripted keys only; the test switches are off unless named.
 TEST(CommandLine, AnInputScriptRunsScriptedOnTheVirtualClockWithTheSwitchesAsked) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app_fakes.h"
 #include "core/my_file.h"
@@ -124,6 +126,80 @@ TEST(GameBinary, ReplayFilePlaysHeadlessAndVerifiesFrameForFrame) {
     // an empty slot plays nothing
     EXPECT_EQ(runGame({"--headless", "--replay=2", "--frames=50"}, "offscreen"), 2);
     EXPECT_NE(slurp("stderr.txt").find("replay 02 is empty or damaged"), std::string::npos);
+}
+
+// The "play N DIGEST" lines of a run's output.
+std::vector<std::string> playLines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("play ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+// Computer against computer, started without the menus and kept as replay 1: the replay, run
+// without --cpu-player, steps through the same play digests, since the computer's buttons on
+// both sides are in the record.
+TEST(GameBinary, AComputerAgainstComputerVersusKeptAsReplayPlaysBackAlike) {
+    ASSERT_TRUE(fs::exists(kBinary));
+    if (!fs::exists(std::string(VELKO_BUILD_DIR) + "/data/stg00.dat")) {
+        GTEST_SKIP() << "the game starts only with its data pack (VELKO_BUILD_DATA)";
+    }
+    TempFolder folder;
+    ASSERT_EQ(runGame({"--headless", "--cpu-player", "--start=versus:1:1:1", "--record-replay=1",
+                       "--play-hash", "--frames=20000"},
+                      "offscreen", "live.txt"),
+              0)
+        << slurp("stderr.txt");
+    ASSERT_TRUE(fs::exists("replay/01.rpy"));
+    MyFile f;
+    PlayRecord header;
+    ASSERT_EQ(openReplay(&f, ".", 0, &header), ReplayOpen::Ok);
+    EXPECT_EQ(header.mode, 1);
+    EXPECT_EQ(header.stage, 1);
+    EXPECT_EQ(header.character[0], 1);
+    EXPECT_EQ(header.character[1], 11);  // the same character, second colours
+    // both sides pressed buttons: neither record is silent
+    for (int side = 0; side < 2; ++side) {
+        ASSERT_TRUE(seekReplayStage(&f, 1));
+        int length = f.readInt();
+        if (side == 1) {
+            f.seek(length, SEEK_CUR);
+            length = f.readInt();
+        }
+        std::vector<uint8_t> bytes(static_cast<size_t>(length));
+        ASSERT_EQ(f.read(bytes.data(), length), length);
+        EXPECT_GT(std::count_if(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0; }),
+                  length / 2)
+            << "side " << side;
+    }
+    f.close();
+    const std::vector<std::string> live = playLines("live.txt");
+    ASSERT_GT(live.size(), 600u);  // a round, not a game that ended at once
+
+    ASSERT_EQ(runGame({"--headless", "--replay=1", "--play-hash",
+                       "--frames=" + std::to_string(live.size() + 400)},
+                      "offscreen", "replayed.txt"),
+              0)
+        << slurp("stderr.txt");
+    std::vector<std::string> replayed = playLines("replayed.txt");
+    // the live game's last step left for the title; its replay goes on into the replay menu
+    ASSERT_GE(replayed.size(), live.size());
+    replayed.resize(live.size());
+    EXPECT_EQ(replayed, live);
+}
+
+// Without a live game that ends there is nothing to keep: a failure, not a silent pass.
+TEST(GameBinary, KeepingAReplayOfNoGameFails) {
+    ASSERT_TRUE(fs::exists(kBinary));
+    if (!fs::exists(std::string(VELKO_BUILD_DIR) + "/data/stg00.dat")) {
+        GTEST_SKIP() << "the game starts only with its data pack (VELKO_BUILD_DATA)";
+    }
+    TempFolder folder;
+    EXPECT_EQ(runGame({"--headless", "--record-replay=3", "--frames=200"}, "offscreen"), 2);
+    EXPECT_NE(slurp("stderr.txt").find("no live game ended"), std::string::npos);
+    EXPECT_FALSE(fs::exists("replay/03.rpy"));
 }
 
 // An input script steers the game through its menus by what they show, and a step that does

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -150,6 +151,24 @@ TEST(ChipMapTest, ScrollAddsColumnsAndRecyclesChips) {
         EXPECT_GE(adds[i] - adds[i - 1], 39);
         EXPECT_LE(adds[i] - adds[i - 1], 41);
     }
+}
+
+// The digest follows what the hit test reads: maps scrolled alike hash alike, and a scroll by
+// the float just beside it (one bit of rounding) shows.
+TEST(ChipMapTest, TheDigestTellsScrollsApartByOneBit) {
+    const std::vector<uint8_t> file = fullMap(16, 7, chip(2, 0));
+    auto digest = [&file](float dx, int frames) {
+        ChipMap map;
+        map.load("map03.fmf", file.data(), file.size());
+        map.resetDefault();
+        for (int f = 0; f < frames; ++f) map.scroll(dx, 0.25f);
+        StateHash h;
+        map.hashState(h);
+        return h.value();
+    };
+    EXPECT_EQ(digest(1.6f, 100), digest(1.6f, 100));
+    EXPECT_NE(digest(1.6f, 100), digest(1.6f, 101));
+    EXPECT_NE(digest(1.6f, 1), digest(std::nextafter(1.6f, 2.0f), 1));
 }
 
 // Buckets and the hit test divide toward zero: x = -64 files into column 0, so a point at

@@ -170,7 +170,32 @@ EntryRun runEntry(int character, int stage, const char* entry, int level, int ar
     return run;
 }
 
-RoundResult playRound(int character0, int character1, int stage, int maxFrames) {
+namespace {
+
+// The row of the object of the other field with a hit box nearest to side s's player, within
+// 32 pixels, or -1.
+int nearestThreat(fieldsim::FieldSim& sim, int s) {
+    const PlayerCore& p = sim.player(s);
+    const PlayField& other = sim.field(1 - s);
+    long best = 32L * 32L + 1;
+    int row = -1;
+    for (int l = 0; l < 2; ++l) {
+        for (const Bullet* b = other.list(l).front(); b != nullptr; b = b->listNext) {
+            if (b->hitRadius() <= 0) continue;
+            const long dx = (b->x() - p.x()).toInt();
+            const long dy = (b->y() - p.y()).toInt();
+            if (dx * dx + dy * dy < best) {
+                best = dx * dx + dy * dy;
+                row = other.objectTypeIndex(b->typeRecord());
+            }
+        }
+    }
+    return row;
+}
+
+}  // namespace
+
+RoundResult playRound(int character0, int character1, int stage, int maxFrames, int delay) {
     const Pack& k = pack();
     fieldsim::SimSetup setup;
     setup.mode = 1;
@@ -181,13 +206,22 @@ RoundResult playRound(int character0, int character1, int stage, int maxFrames) 
     fieldsim::FieldSim sim(setup, k.files);
     sim.start();
     fieldsim::SimInputs inputs;
-    for (int s = 0; s < 2; ++s) inputs.useBrain(s, sim.field(s));
+    inputs.useBrain(0, sim.field(0));
+    if (delay == 0) inputs.useBrain(1, sim.field(1));
     RoundResult r;
+    r.lives[0] = sim.player(0).hitPoints();
+    r.lives[1] = sim.player(1).hitPoints();
     for (int f = 0; f < maxFrames; ++f) {
+        int nearest[2] = {-1, -1};
+        for (int s = 0; s < 2; ++s) nearest[s] = nearestThreat(sim, s);
+        if (delay > 0 && f == delay) inputs.useBrain(1, sim.field(1));
         inputs.step(sim);
         r.frames = f + 1;
-        r.lives[0] = sim.player(0).hitPoints();
-        r.lives[1] = sim.player(1).hitPoints();
+        for (int s = 0; s < 2; ++s) {
+            const int lives = sim.player(s).hitPoints();
+            for (int n = lives; n < r.lives[s]; ++n) r.hitBy[s].push_back(nearest[s]);
+            r.lives[s] = lives;
+        }
         if (sim.field(0).isPlayerDown() || sim.field(1).isPlayerDown()) break;
     }
     r.winner = r.lives[0] > r.lives[1] ? 0 : r.lives[1] > r.lives[0] ? 1 : -1;

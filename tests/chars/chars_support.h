@@ -90,7 +90,13 @@ struct RoundResult {
     int frames = 0;
     int lives[2] = {0, 0};
     uint64_t finalHash = 0;
+    // Per side, for each life it lost: the row of the opponent's object with a hit box nearest
+    // to it in the frame before, or -1 when none was within 32 pixels (a laser, a snake, a
+    // stage's thorn).
+    std::vector<int> hitBy[2];
 };
-RoundResult playRound(int character0, int character1, int stage, int maxFrames);
+// delay holds side 1's brain back for that many frames (its player stands and holds fire),
+// which moves the two brains' rhythms apart.
+RoundResult playRound(int character0, int character1, int stage, int maxFrames, int delay = 0);
 
 }  // namespace chars_test

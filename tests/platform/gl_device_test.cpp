@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/render/matrix_math.h"
 #include "platform/window/system_alloc_scope.h"
@@ -226,6 +227,78 @@ TEST_F(GlDeviceTest, BackBufferKeepsItsContentsAcrossPresentAndReads) {
     // an error flag an earlier GL call left behind does not fail the read (F12 would end the game)
     glBindTexture(GL_TEXTURE_2D, 0x7FFFFFFF);
     EXPECT_EQ(read().at(2, 2), 0xFFABCDEFu);
+}
+
+// Present shows the whole 640x480 back buffer in the window, scaled with its shape kept and
+// centred between black bars: a full-screen window of any shape shows the full picture.
+TEST(GlDevicePresentTest, BackBufferFillsTheWindowWithItsShapeKept) {
+    struct Case {
+        int windowW, windowH;
+        int x0, y0, w, h;  // where the picture must land, rows counted from the top
+    };
+    const Case cases[] = {
+        {640, 480, 0, 0, 640, 480},      // one to one
+        {1280, 960, 0, 0, 1280, 960},    // twice the size, no bars
+        {1280, 800, 107, 0, 1066, 800},  // wider than 4:3: bars left and right
+        {640, 600, 0, 60, 640, 480},     // taller: bars above and below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.windowW << "x" << c.windowH);
+        SystemAllocScope scope;
+        GlTestWindow gl;
+        std::string error;
+        ASSERT_TRUE(gl.open("present", error, c.windowW, c.windowH)) << error;
+        GlDevice& d = *gl.device();
+        d.setVertexFormat(kFvfXyzRhwDiffuseTex1);
+        d.setRenderState(RenderState::zEnable, 0);
+        d.setRenderState(RenderState::cullMode, kCullNone);
+        d.setRenderState(RenderState::lighting, 0);
+        d.setTextureStageState(TextureStageState::colorArg2, kTaDiffuse);
+        // grey all over, a red block in the top-left quarter: position, size and orientation
+        auto fill = [&d](float x0, float y0, float x1, float y1, uint32_t color) {
+            V28 v[4] = {{x0, y0, 0, 1, color, 0, 0},
+                        {x0, y1, 0, 1, color, 0, 0},
+                        {x1, y0, 0, 1, color, 0, 0},
+                        {x1, y1, 0, 1, color, 0, 0}};
+            ASSERT_EQ(d.drawPrimitiveUp(PrimitiveType::triangleStrip, 2, v, kStrideXyzRhw),
+                      RenderResult::ok);
+        };
+        ASSERT_EQ(d.beginScene(), RenderResult::ok);
+        fill(0, 0, 640, 480, 0xFF808080u);
+        fill(0, 0, 320, 240, 0xFFFF0000u);
+        ASSERT_EQ(d.endScene(), RenderResult::ok);
+        ASSERT_EQ(d.present(), RenderResult::ok);
+
+        // what the window shows (the offscreen surface keeps it after the swap)
+        std::vector<uint32_t> shown(static_cast<size_t>(c.windowW) * c.windowH);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, c.windowW, c.windowH, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     shown.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        auto at = [&](int x, int y) {
+            return shown[static_cast<size_t>(c.windowH - 1 - y) * c.windowW + x] | 0xFF000000u;
+        };
+        const int x1 = c.x0 + c.w - 1;
+        const int y1 = c.y0 + c.h - 1;
+        EXPECT_EQ(at(c.x0, c.y0), 0xFFFF0000u);
+        EXPECT_EQ(at(c.x0 + c.w / 2 - 2, c.y0 + c.h / 2 - 2), 0xFFFF0000u);
+        EXPECT_EQ(at(c.x0 + c.w / 2 + 2, c.y0 + c.h / 2 - 2), 0xFF808080u);
+        EXPECT_EQ(at(c.x0 + c.w / 2 - 2, c.y0 + c.h / 2 + 2), 0xFF808080u);
+        EXPECT_EQ(at(x1, y1), 0xFF808080u);
+        EXPECT_EQ(at(x1, c.y0), 0xFF808080u);
+        EXPECT_EQ(at(c.x0, y1), 0xFF808080u);
+        // the bars, where there are any, stay black
+        if (c.x0 > 0) {
+            EXPECT_EQ(at(c.x0 - 1, c.windowH / 2), 0xFF000000u);
+            EXPECT_EQ(at(x1 + 1, c.windowH / 2), 0xFF000000u);
+            EXPECT_EQ(at(0, 0), 0xFF000000u);
+            EXPECT_EQ(at(c.windowW - 1, c.windowH - 1), 0xFF000000u);
+        }
+        if (c.y0 > 0) {
+            EXPECT_EQ(at(c.windowW / 2, c.y0 - 1), 0xFF000000u);
+            EXPECT_EQ(at(c.windowW / 2, y1 + 1), 0xFF000000u);
+        }
+    }
 }
 
 TEST_F(GlDeviceTest, IndexedDrawsFromUserMemoryAndFromBuffers) {

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The player's real path once, on a virtual X server with a window manager: the launcher's
-# buttons clicked, the window opened, the opening watched and skipped, Alt+Enter, F12, the window
-# closed. Input goes through XTest (xdotool); pictures land in <build>/test_artefacts/smoke/.
+# The player's real path once, on a virtual X server with a window manager: the launcher's start
+# button clicked, the window opened, the opening skipped, the title's menu moved, Alt+Enter to
+# full screen and back, F12, the title's exit. Input goes through XTest (xdotool); a picture of
+# every step lands in <build>/test_artefacts/smoke/.
 #   x11_smoke.sh <build folder>
 # Exit 77 (skipped) when a tool is missing; every wait is bounded.
 set -Eeuo pipefail
 build="$(cd "$1" && pwd)"
 art="$build/test_artefacts/smoke"
-for tool in Xvfb openbox xdotool xprop xwininfo xwd convert identify; do
+for tool in Xvfb openbox xdotool xprop xwininfo xwd convert compare identify; do
   if ! command -v "$tool" > /dev/null; then
     echo "skipped: $tool is missing (scripts/setup.sh installs it)"
     exit 77
@@ -29,11 +30,8 @@ fail() {
   echo "FAIL: $*" >&2
   xwd -silent -root | convert xwd:- "$art/at_failure.png" 2> /dev/null || true
   xwininfo -root -tree 2> /dev/null | grep '"' | grep -v 'has no name' || true
-  for w in $(xwininfo -root -tree 2> /dev/null | awk '/"Velko|"Game Error/ {print $1}' || true); do
-    xwininfo -id "$w" 2> /dev/null | grep -E 'Map State|xwininfo' || true
-  done
   [[ -n ${gamePid:-} ]] && ps -o pid,stat,wchan:20,args --ppid "$gamePid" -p "$gamePid" || true
-  for f in "$work"/openbox.log "$work"/game*/log.txt "$work"/game*/stderr.txt; do
+  for f in "$work"/xvfb.log "$work"/openbox.log "$work"/game/stderr.txt "$work"/game/log.txt; do
     [[ -f $f ]] && { echo "--- $f"; tail -n 20 "$f"; }
   done
   exit 1
@@ -66,168 +64,236 @@ window() {
   done
 }
 
-# The error box, once shown: SDL draws it from a child process under its title, which only
-# _NET_WM_NAME carries.
-error_box() {
-  local w
-  for w in $(xdotool search --name 'Game Error' 2> /dev/null || true); do
-    echo "$w"
-    return 0
-  done
-  xwininfo -root -tree 2> /dev/null | awk '/"Game Error"/ && !found {print $1; found = 1}'
-}
-
-shot() { xwd -silent -id "$1" | convert xwd:- "$art/$2.png"; }
-shotScreen() { xwd -silent -root | convert xwd:- "$art/$1.png"; }
-
+# Pictures: of one window (its client area) or of the whole screen, as PNG.
+shot() { xwd -silent -id "$1" | convert xwd:- "$2"; }
+shotScreen() { xwd -silent -root | convert xwd:- "$1"; }
+keep() { cp "$1" "$art/$2.png"; }
 size() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
 
-# --- the X server and a window manager (full screen and Alt+F4 are the manager's part)
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-until_true 10 "the X server" test -s "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-pids+=($!)
-until_true 10 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
+# Mean brightness, 0..1000, of a part of a picture: bright <png> <WxH+X+Y>
+bright() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:int(mean*1000)]' info:; }
+# How far two pictures of one size differ, 0..1000 (root mean square): differ <png> <png>
+differ() {
+  local out
+  # compare's status says only whether the two differ at all
+  out="$(compare -metric RMSE "$1" "$2" null: 2>&1 || true)"
+  [[ $out =~ \(([0-9.e+-]+)\) ]] || {
+    echo 1000
+    return 0
+  }
+  awk -v d="${BASH_REMATCH[1]}" 'BEGIN {printf "%d", d * 1000}'
+}
+
+# Polls pictures until a test on them passes: until_picture <seconds> <what> <take> <test>; the
+# picture is $work/now.png for both commands and is kept as the last one seen.
+until_picture() {
+  local seconds=$1 what=$2 take=$3 test=$4
+  local end=$((SECONDS + seconds))
+  while :; do
+    $take "$work/now.png"
+    if $test "$work/now.png"; then return 0; fi
+    ((SECONDS < end)) || {
+      cp "$work/now.png" "$art/last_$what.png" 2> /dev/null || true
+      fail "timed out waiting for $what (last picture kept as last_$what.png)"
+    }
+    sleep 0.05
+  done
+}
+
+# Presses a key for a few frames: the game reads the keyboard's state once a frame.
+press() {
+  xdotool keydown "$1"
+  sleep 0.15
+  xdotool keyup "$1"
+}
+
+# --- the X server and a window manager (full screen is the manager's part). A screen wider than
+# 4:3 so that full screen shows the picture scaled with bars on both sides.
+screenW=1280
+screenH=800
+# Other X servers may come and go beside this one (tests of other build folders); a display
+# number of its own, away from the low ones that servers choosing for themselves take, keeps
+# every client here on this server. A number in use makes Xvfb end at once: try another.
+xvfbPid=""
+for try in 1 2 3 4 5 6 7 8; do
+  : > "$work/display"
+  exec 3> "$work/display"
+  # -noreset: the server would otherwise start over whenever its last client left
+  Xvfb ":$((100 + RANDOM % 900))" -displayfd 3 -screen 0 "${screenW}x${screenH}x24" \
+    -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
+  xvfbPid=$!
+  exec 3>&-
+  end=$((SECONDS + 10))
+  while [[ ! -s $work/display ]] && kill -0 "$xvfbPid" 2> /dev/null && ((SECONDS < end)); do
+    sleep 0.05
+  done
+  [[ -s $work/display ]] && break
+  kill "$xvfbPid" 2> /dev/null || true
+  wait "$xvfbPid" 2> /dev/null || true
+  xvfbPid=""
+done
+[[ -n $xvfbPid ]] || fail "no X server would start"
+pids+=("$xvfbPid")
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
+[[ "$(xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')" == \
+  "${screenW}x${screenH}" ]] || fail "the X server on $DISPLAY is not the one started here"
+# The manager's check window, which it names; xprop's "no such atom on any window" is no
+# manager. A manager that could not connect is started again.
+wm_named() {
+  local id
+  id="$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | sed -n 's/.*window id # //p')"
+  [[ -n $id ]] && xprop -id "$id" _NET_WM_NAME 2> /dev/null | grep -q '"Openbox"'
+}
+for try in 1 2 3; do
+  openbox --sm-disable > "$work/openbox.log" 2>&1 &
+  wmPid=$!
+  end=$((SECONDS + 10))
+  until wm_named || ! kill -0 "$wmPid" 2> /dev/null || ((SECONDS >= end)); do sleep 0.1; done
+  wm_named && break
+  echo "note: the window manager did not come up: $(tail -n 1 "$work/openbox.log")"
+  kill "$wmPid" 2> /dev/null || true
+  wait "$wmPid" 2> /dev/null || true
+  ((try < 3)) || fail "no window manager would start"
+done
+pids+=("$wmPid")
 # The manager names itself before it has taken over the screen: a window mapped in between was
 # seen to stay hidden, so give it a moment.
 sleep 1
 
 # --- the game in its own folder, windowed, over the build's data pack
-game=""
-start_game() {
-  game="$work/$1"
-  mkdir -p "$game"
-  printf '[Graphic]\nScreenMode=0\n' > "$game/config.ini"
-  (cd "$game" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy VELKO_DATA_DIR="$build" \
-    exec "$build/velko" > stdout.txt 2> stderr.txt) &
-  gamePid=$!
-  pids+=("$gamePid")
-}
-
-# Waits at most <seconds> for the game to end; its exit status goes to $rc.
-game_exit() {
-  local end=$((SECONDS + $1))
-  while kill -0 "$gamePid" 2> /dev/null; do
-    ((SECONDS < end)) || fail "the game did not end"
-    sleep 0.1
-  done
-  rc=0
-  wait "$gamePid" || rc=$?
-}
+game="$work/game"
+mkdir -p "$game"
+printf '[Graphic]\nScreenMode=0\n' > "$game/config.ini"
+(cd "$game" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy VELKO_DATA_DIR="$build" \
+  exec "$build/velko" > stdout.txt 2> stderr.txt) &
+gamePid=$!
+pids+=("$gamePid")
 
 launcherName='^Velko\.Kobal4 v[0-9.]+$'
 mainName='^Velko\.Kobal4'
 
-# The launcher: returns its window once it shows.
-launcher() {
-  local w
-  w="$(window 15 "$launcherName")"
-  [[ -n $w ]] || fail "no launcher window"
-  echo "$w"
-}
+# 1. The launcher; its start button (dialog units 7,7,128,22: the centre in window pixels).
+w="$(window 15 "$launcherName")"
+[[ -n $w ]] || fail "no launcher window"
+# drawn once it is mapped: light grey with its buttons
+launcher_shot() { shot "$w" "$1"; }
+painted() { (($(bright "$1" 100x20+10+10) > 500)); }
+until_picture 10 the_launcher launcher_shot painted
+keep "$work/now.png" 01_launcher
+xdotool mousemove --sync --window "$w" 107 29
+xdotool click 1
 
-# The main window, once the launcher has gone.
-main_window() {
-  until_true 10 "the launcher to close" sh -c "! xdotool search --onlyvisible --name '$launcherName'"
-  local w
-  w="$(window 15 "$mainName")"
-  [[ -n $w ]] || fail "no main window"
-  echo "$w"
-}
-
-# Centre of a launcher button in window pixels (dialog units 7,7,128,22 and so on).
-click_in() {
-  xdotool mousemove --sync --window "$1" "$2" "$3"
-  xdotool click 1
-}
-startButton=(107 29)
-manualButton=(56 68)
-
-# --- run 1: the mouse path. Manual button (the dialog stays), start, the opening, Alt+Enter
-# there and back, F12, Alt+F4.
-start_game game1
-w="$(launcher)"
-shot "$w" 01_launcher
-click_in "$w" "${manualButton[@]}"
-sleep 0.5
-[[ -n "$(window 2 "$launcherName")" ]] || fail "the manual button closed the launcher"
-click_in "$w" "${startButton[@]}"
-m="$(main_window)"
+# 2. The main window, 640x480, with the opening in it.
+until_true 10 "the launcher to close" sh -c "! xdotool search --onlyvisible --name '$launcherName'"
+m="$(window 15 "$mainName")"
+[[ -n $m ]] || fail "no main window"
 [[ "$(size "$m")" == 640x480 ]] || fail "main window is $(size "$m"), not 640x480"
-sleep 1.5  # the logo is up from update 32 to 121
-shot "$m" 02_opening_logo
 xdotool windowactivate --sync "$m"
-xdotool key alt+Return
-until_true 5 "full screen" sh -c "xprop -id $m _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN"
-until_true 5 "the full-screen size" sh -c "xdotool getwindowgeometry $m | grep -q 1024x768"
-shotScreen 03_full_screen
-xdotool key alt+Return
-until_true 5 "windowed again" sh -c "! xprop -id $m _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN"
-until_true 5 "the windowed size" sh -c "xdotool getwindowgeometry $m | grep -q 640x480"
+window_shot() { shot "$m" "$1"; }
+# the opening's logo: something bright in the middle of a black picture
+opening_logo() { (($(bright "$1" 300x80+170+200) > 60)) && (($(bright "$1" 640x100+0+0) < 5)); }
+until_picture 10 opening_logo window_shot opening_logo
+keep "$work/now.png" 02_opening_logo
+
+# 3. SHOT skips the opening; the title's mode menu fades in with its cursor on the first entry.
+# Where the cursor stands beside entry <n> (the entries step right as they go down).
+row() { echo "38x28+$((8 + 5 * $1))+$((114 + 38 * $1))"; }
+storyRow="$(row 0)"
+practiceRow="$(row 1)"
+cursor_on() {
+  local on=$1 off=$2
+  (($(bright "$3" "$on") > 120)) && (($(bright "$3" "$off") < 70))
+}
+title() {
+  cursor_on "$storyRow" "$practiceRow" "$1" && (($(bright "$1" 216x72+8+12) > 100)) &&
+    (($(bright "$1" 260x24+4+452) > 40))
+}
+press z
+until_picture 10 title window_shot title
+keep "$work/now.png" 03_title
+
+# 4. DOWN moves the cursor to the second entry. The menu takes keys once it has faded in, so a
+# press it did not take is pressed again.
+moved() { cursor_on "$practiceRow" "$storyRow" "$1"; }
+for try in 1 2 3; do
+  press Down
+  end=$((SECONDS + 2))
+  while window_shot "$work/now.png" && ! moved "$work/now.png" && ((SECONDS < end)); do
+    sleep 0.05
+  done
+  moved "$work/now.png" && break
+  ((try < 3)) || fail "the cursor did not move (last picture kept as 04_title_menu_moved.png)"
+done
+# the cursor glides to its place: wait for a picture like the one before
+cp "$work/now.png" "$work/before.png"
+still() {
+  local d
+  d="$(differ "$1" "$work/before.png")"
+  cp "$1" "$work/before.png"
+  ((d < 20))
+}
+until_picture 10 the_cursor_to_settle window_shot still
+keep "$work/now.png" 04_title_menu_moved
+cp "$work/now.png" "$work/windowed.png"
+
+# 5. Alt+Enter: full screen covers the screen, and the picture fills it scaled with its shape
+# kept, the bars beside it black. What is shown is compared, shrunk back to 640x480, with the
+# windowed picture (only the twinkling stars and the butterflies differ).
+pictureH=$screenH
+pictureW=$((640 * screenH / 480))
+barW=$(((screenW - pictureW) / 2))
+full_picture() {
+  convert "$1" -crop "${pictureW}x${pictureH}+${barW}+0" +repage -resize '640x480!' \
+    "$work/shrunk.png"
+  (($(differ "$work/shrunk.png" "$work/windowed.png") < 60)) &&
+    (($(bright "$1" "$((barW - 1))x${screenH}+0+0") < 2)) &&
+    (($(bright "$1" "$((barW - 1))x${screenH}+$((screenW - barW + 1))+0") < 2))
+}
+press_alt_return() {
+  xdotool windowactivate --sync "$m"
+  xdotool key alt+Return
+}
+press_alt_return
+until_true 10 "full screen" sh -c "xprop -id $m _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN"
+until_true 10 "the full-screen size" sh -c "xdotool getwindowgeometry $m | grep -q ${screenW}x${screenH}"
+until_picture 10 the_full_screen_picture shotScreen full_picture
+keep "$work/now.png" 05_full_screen
+
+# 6. Alt+Enter again: the window is back at 640x480 with the picture one to one.
+press_alt_return
+until_true 10 "windowed again" sh -c "! xprop -id $m _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN"
+until_true 10 "the windowed size" sh -c "xdotool getwindowgeometry $m | grep -q 640x480"
+same_as_windowed() { (($(differ "$1" "$work/windowed.png") < 60)); }
+until_picture 10 the_windowed_picture window_shot same_as_windowed
+keep "$work/now.png" 06_windowed_again
+
+# 7. F12 writes the back buffer as Velko_<yymmddhhmmss>.png in the working folder.
 xdotool key F12
-until_true 5 "the F12 screenshot" sh -c "ls '$game'/Velko_*.png"
-sleep 0.3  # written whole before it is looked at
+until_true 10 "the F12 screenshot" sh -c "ls '$game'/Velko_*.png"
 shotFile="$(ls "$game"/Velko_*.png | head -n 1)"
 [[ "$(basename "$shotFile")" =~ ^Velko_[0-9]{12}\.png$ ]] || fail "screenshot named $shotFile"
-[[ "$(identify -format '%wx%h' "$shotFile")" == 640x480 ]] || fail "screenshot not 640x480"
-cp "$shotFile" "$art/04_f12_in_game.png"
-xdotool key alt+F4
-game_exit 15
-[[ $rc == 0 ]] || fail "closing the window gave exit code $rc"
-[[ "$(stat -c %s "$game/Velko.dat" 2> /dev/null)" == 8998 ]] || fail "no save file written at close"
+# written whole once it decodes at its size
+until_true 10 "the screenshot to be whole" sh -c \
+  "[ \"\$(identify -format '%wx%h' '$shotFile' 2> /dev/null)\" = 640x480 ]"
+keep "$shotFile" 07_f12_screenshot
+same_as_windowed "$shotFile" || fail "the screenshot is not the title's picture"
 
-# --- run 2: the keyboard path. Return on the default button, SHOT (Z) skips the opening, then
-# whatever follows it.
-start_game game2
-w="$(launcher)"
-xdotool mousemove --sync --window "$w" 5 5
-xdotool key Return
-m="$(main_window)"
-sleep 1
+# 8. The title's exit: BOMB puts the cursor on it, SHOT takes it; the game ends at once, with
+# status 0 and its save written.
+on_exit() { cursor_on "$(row 6)" "$practiceRow" "$1"; }
 xdotool windowactivate --sync "$m"
-xdotool keydown z
-sleep 0.3
-xdotool keyup z
-# the opening asks for the title 61 updates after the skip
-# The opening asks for the title 61 updates after the skip. Until the title is built that ends
-# the game through the error path: the error box when the system can show one (SDL tries zenity,
-# then its own X11 box), the message on stderr in any case, then the orderly end.
-title=""
+press x
+until_picture 10 the_cursor_on_exit window_shot on_exit
+keep "$work/now.png" 08_title_exit
+press z
 end=$((SECONDS + 10))
-while ((SECONDS < end)) && kill -0 "$gamePid" 2> /dev/null; do
-  box="$(error_box)"
-  if [[ -n $box ]]; then
-    sleep 0.3
-    shot "$box" 05_error_box
-    xdotool windowactivate --sync "$box" 2> /dev/null || true
-    xdotool key Return
-    break
-  fi
-  if grep -q 'Game Error' "$game/stderr.txt"; then sleep 0.1; continue; fi
-  # extend here once the title shows: its window name or first picture marks it
+while kill -0 "$gamePid" 2> /dev/null; do
+  ((SECONDS < end)) || fail "the game did not end"
   sleep 0.1
 done
-if grep -q 'Game Error' "$game/stderr.txt"; then
-  game_exit 15
-  [[ $rc == 0 ]] || fail "the error path gave exit code $rc"
-  grep -q '^シーン1（タイトル）はまだ作られていません。$' "$game/log.txt" ||
-    fail "log lacks the missing-title line: $(tail -n 1 "$game/log.txt")"
-  [[ "$(stat -c %s "$game/Velko.dat" 2> /dev/null)" == 8998 ]] || fail "no save file after the error"
-  [[ -f $art/05_error_box.png ]] || echo "note: no error box was shown (no message system)"
-else
-  # The title is there: move its menu, keep its picture, close the window.
-  kill -0 "$gamePid" 2> /dev/null || fail "the game ended after the opening without an error"
-  title=yes
-  shot "$m" 05_title
-  xdotool key Down
-  sleep 0.3
-  shot "$m" 06_title_menu_moved
-  xdotool key alt+F4
-  game_exit 15
-  [[ $rc == 0 ]] || fail "closing the title gave exit code $rc"
-fi
+rc=0
+wait "$gamePid" || rc=$?
+[[ $rc == 0 ]] || fail "the title's exit gave exit code $rc"
+[[ "$(stat -c %s "$game/Velko.dat" 2> /dev/null)" == 8998 ]] || fail "no save file written at exit"
 echo "smoke: passed; pictures in $art"

@@ -236,6 +236,9 @@ StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, 
         std::sort(now.begin(), now.end());
         if (fighting) {
             ++run.fightFrames;
+            run.bulletFrames += static_cast<long>(now.size());
+            run.peakBullets = std::max(run.peakBullets, static_cast<int>(now.size()));
+            if (sub >= 0) run.bossScore = std::max(run.bossScore, sim.player(1).score());
             for (const Bullet* b : now)
                 if (!std::binary_search(before.begin(), before.end(), b)) ++run.opponentShots;
         }

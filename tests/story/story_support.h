@@ -65,11 +65,17 @@ struct StageRun {
     int opponentShots = 0;             // bullets the opponent's field put out in them
     int hitsTaken = 0;                 // hits side 0 took (kept harmless when unhittable)
     int continues = 0;                 // times its lives ran out (without the switch)
+    long bulletFrames = 0;             // the opponent's bullets on screen, summed over fights
+    int peakBullets = 0;               // most of them at once
+    int bossScore = 0;                 // the score of the opponent's row in the boss phases
     std::vector<std::string> started;  // the entries that started
     std::vector<std::string> dialogues;
     std::vector<uint64_t> hashes;
     double bulletsPerSecond() const {
         return fightFrames == 0 ? 0.0 : opponentShots * 60.0 / fightFrames;
+    }
+    double meanBullets() const {
+        return fightFrames == 0 ? 0.0 : static_cast<double>(bulletFrames) / fightFrames;
     }
 };
 // Runs a whole stage: dialogues, phases and boss sub-phases until NextMode 2 or maxFrames.

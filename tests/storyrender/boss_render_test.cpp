@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -100,6 +101,55 @@ TEST_F(BossRenderTest, EachStageBossIsDrawnWithHerBullets) {
         // Her bullets fill the field; the screen is not blank on either half.
         EXPECT_GT(litPixels(img, 320, 0, 640, 480), 1500);
         EXPECT_GT(litPixels(img, 0, 0, 640, 480), 3000);
+    }
+}
+
+// The same moment at the four difficulties side by side, for each stage: Easy and Normal on
+// top, Hard and Extra below, each at half size; Extra's screen holds more of the opponent's
+// bullets than Easy's.
+TEST_F(BossRenderTest, EachStageAtTheFourDifficultiesOnOneSheet) {
+    constexpr int kTileW = 320, kTileH = 240;
+    for (StageId s : builtStages()) {
+        const std::string name = imageName(s, 0).substr(0, 4) + "_difficulties.png";
+        SCOPED_TRACE(name);
+        Image sheet;
+        sheet.width = 2 * kTileW;
+        sheet.height = 2 * kTileH;
+        sheet.pixels.assign(static_cast<size_t>(sheet.width * sheet.height), 0xFF202020u);
+        int bullets[4] = {};
+        for (int d = 0; d < 4; ++d) {
+            int since = -1;
+            Image img;
+            runStage(
+                *Pack::get(), s, d, true, 4 * 60 * 60,
+                [&](fieldsim::FieldSim& sim, const StageRun& run) {
+                    if (since < 0 && !run.started.empty() && run.started.back() == "Phase01_01")
+                        since = 0;
+                    if (since >= 0 && ++since == 240) {
+                        EXPECT_EQ(device->beginScene(), RenderResult::ok);
+                        fillBlack();
+                        device->setTexture(sprites.get());
+                        sim.fieldBatch().draw(*device);
+                        device->endScene();
+                        EXPECT_EQ(device->readBackBuffer(img), RenderResult::ok);
+                        bullets[d] = sim.field(1).list(0).size();
+                        return false;
+                    }
+                    return true;
+                });
+            ASSERT_EQ(img.width, 640) << "difficulty " << d;
+            const int ox = (d % 2) * kTileW, oy = (d / 2) * kTileH;
+            for (int y = 0; y < kTileH - 1; ++y) {
+                for (int x = 0; x < kTileW - 1; ++x) {
+                    sheet.pixels[static_cast<size_t>((oy + y) * sheet.width + ox + x)] =
+                        img.at(2 * x, 2 * y) | 0xFF000000u;
+                }
+            }
+        }
+        std::printf("%s: the opponent's bullets %d %d %d %d\n", name.c_str(), bullets[0],
+                    bullets[1], bullets[2], bullets[3]);
+        EXPECT_GT(bullets[3], bullets[0]);
+        EXPECT_EQ(writePngRgb(artefactDir() + "/" + name, sheet), RenderResult::ok);
     }
 }
 

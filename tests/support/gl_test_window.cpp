@@ -2,7 +2,7 @@
 
 #include "platform/window/system_alloc_scope.h"
 
-bool GlTestWindow::open(const char* title, std::string& error) {
+bool GlTestWindow::open(const char* title, std::string& error, int width, int height) {
     close();
     SystemAllocScope scope;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -10,7 +10,7 @@ bool GlTestWindow::open(const char* title, std::string& error) {
         return false;
     }
     videoUp_ = true;
-    window_ = SDL_CreateWindow(title, 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         error = SDL_GetError();
         close();

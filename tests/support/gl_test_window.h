@@ -1,5 +1,6 @@
-// One hidden 640 x 480 window with the GL device on it, for the tests and benchmarks that draw
-// for real (SDL_VIDEODRIVER=offscreen where there is no display).
+// One hidden window (640 x 480 unless asked otherwise) with the GL device and its 640 x 480 back
+// buffer on it, for the tests and benchmarks that draw for real (SDL_VIDEODRIVER=offscreen where
+// there is no display).
 #pragma once
 
 #include <memory>
@@ -16,7 +17,7 @@ public:
 
     // False with the reason in error when the video system, the window or the device cannot be
     // made; whatever was made is closed again.
-    bool open(const char* title, std::string& error);
+    bool open(const char* title, std::string& error, int width = 640, int height = 480);
     // The device first, then the window, then the video system; safe twice.
     void close();
 

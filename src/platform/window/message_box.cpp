@@ -10,6 +10,9 @@
 extern char** environ;
 
 void showErrorBox(const char* title, const char* text, SDL_Window* owner) {
+    // Always on stderr as well: under X11, SDL draws its own box with the X server's core fonts,
+    // which seldom cover Japanese (the lines vanish in the C locale, turn to stray Latin letters
+    // in a UTF-8 one); zenity is tried only where that box cannot be shown at all.
     std::fprintf(stderr, "%s: %s\n", title, text);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, owner);
 }

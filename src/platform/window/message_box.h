@@ -6,7 +6,8 @@
 
 struct SDL_Window;
 
-// Shows an error box (owned by the window when given); falls back to stderr without a display.
+// Writes the error to stderr and shows it in a box (owned by the window when given) where there
+// is a display.
 void showErrorBox(const char* title, const char* text, SDL_Window* owner = nullptr);
 
 // Starts a program with its own argument list, no shell between; it is not waited for.
