@@ -297,7 +297,10 @@ int runGame(int argc, char** argv) {
             } else if (pass == 0 && cl.start.mode >= 0 && cl.replay == 0) {
                 startGame(velko, cl.start);
             }
-            if (cl.recordReplay > 0 && !replayKept) {
+            // After a quit during a scene change the worker may still be deleting or building
+            // the scene: nothing below reads it then.
+            const bool sceneSettled = !velko.isLoading();
+            if (cl.recordReplay > 0 && !replayKept && sceneSettled) {
                 const auto* game = dynamic_cast<const SceneGame*>(velko.currentScene());
                 if (game != nullptr && game->recording()) {
                     liveGameSeen = true;
@@ -345,7 +348,7 @@ int runGame(int argc, char** argv) {
                     closeWindow(velko.window());
                 }
             }
-            if (cl.printPlayHashes) {
+            if (cl.printPlayHashes && sceneSettled) {
                 const auto* game = dynamic_cast<const SceneGame*>(velko.currentScene());
                 if (game == nullptr) {
                     lastPlayStep = -1;

@@ -52,6 +52,9 @@ public:
     // The frame's digest: the scene change in progress and the current scene's own state;
     // while a job still runs on the worker (after a quit), the scene change only.
     void hashState(StateHash& hash) const override;
+    // True while a job may still run on the worker (after a quit): the scene is the worker's
+    // then, and a frame hook leaves it alone.
+    bool isLoading() const { return loading; }
 
     // SceneHost
     void changeScene(int sceneId, bool showWipe) override;

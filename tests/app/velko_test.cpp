@@ -347,6 +347,7 @@ TEST(VelkoLoad, AQuitDuringABuildHashesNoSceneTheWorkerHolds) {
     };
     rig.init();
     app.update();
+    EXPECT_FALSE(app.isLoading());
     StateHash before;
     app.hashState(before);
     EXPECT_TRUE(rig.log.has("scene 0 hashed")) << "a finished scene is hashed";
@@ -362,6 +363,8 @@ TEST(VelkoLoad, AQuitDuringABuildHashesNoSceneTheWorkerHolds) {
     app.hashState(first);
     app.hashState(second);
     EXPECT_EQ(rig.log.snapshot(), std::vector<std::string>{}) << "the worker's scene was read";
+    // and a frame hook that reads the scene itself can tell
+    EXPECT_TRUE(app.isLoading());
     EXPECT_EQ(first.value(), second.value());
     EXPECT_NE(first.value(), before.value());
     release = true;
