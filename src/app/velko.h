@@ -49,14 +49,16 @@ public:
     void onActivate() override;
     void onDeactivate() override;
 
-    // The frame's digest: the scene change in progress and the current scene's own state;
-    // while a job still runs on the worker (after a quit), the scene change only.
+    // The frame's digest: the players' inputs, the scene change in progress and the current
+    // scene's own state; while a job still runs on the worker (after a quit), the scene
+    // change only.
     void hashState(StateHash& hash) const override;
 
     // SceneHost
     void changeScene(int sceneId, bool showWipe) override;
     void setLoadTask(Job job, bool showWipe) override;
-    Scene* currentScene() const override { return scene.get(); }
+    // Null while a job runs: the worker may be replacing the scene or setting up its stage.
+    Scene* currentScene() const override { return loading ? nullptr : scene.get(); }
     RenderDevice& renderDevice() override { return *device(); }
     Texture* sharedTexture(int index) const override {
         return sharedTextures[static_cast<size_t>(index)].get();
@@ -91,6 +93,13 @@ public:
     int standardRand() override;
     // The scenes' way out is the framework's.
     void quit() override { Application::quit(); }
+    void noteScreen(const char* name, int cursor) override {
+        screen_ = name != nullptr ? name : "";
+        screenCursor_ = cursor;
+    }
+    // The screen noted during the last update, "" when none took keys, and its cursor.
+    const char* inputScreen() const { return screen_; }
+    int inputScreenCursor() const { return screenCursor_; }
 
     TextureFormat textureFormat() const;
     // Before init: the standard generator starts from seed instead of the time, so that two
@@ -164,6 +173,8 @@ private:
     bool showWipe = false;
     Loader loader{*this};
 
+    const char* screen_ = "";
+    int screenCursor_ = -1;
     bool saveRead = false;
     bool inputStarted = false;
     bool qivStarted = false;
