@@ -298,10 +298,13 @@ int runGame(int argc, char** argv) {
                 startGame(velko, cl.start);
             }
             if (cl.recordReplay > 0 && !replayKept) {
-                const auto* game = dynamic_cast<const SceneGame*>(velko.currentScene());
+                // no scene while a job still runs after a quit: the worker may be closing
+                // temp.dat with the game scene then
+                const Scene* current = velko.currentScene();
+                const auto* game = dynamic_cast<const SceneGame*>(current);
                 if (game != nullptr && game->recording()) {
                     liveGameSeen = true;
-                } else if (game == nullptr && liveGameSeen) {
+                } else if (current != nullptr && game == nullptr && liveGameSeen) {
                     // the game has written its last stage block and closed temp.dat
                     replayKept = true;
                     if (!keepReplay(velko, cl.recordReplay - 1)) {

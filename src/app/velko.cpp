@@ -204,10 +204,15 @@ void Velko::update() {
 }
 
 void Velko::hashState(StateHash& hash) const {
-    // what the players hold decides the next frames as much as the scene does
-    for (int p = 0; p < GameConfig::kPlayers; ++p) {
-        for (int b = 0; b < kButtonCount; ++b) {
-            hash.addInt(static_cast<int>(input_.player(p).state(b)));
+    // A quit came while the job runs: the worker is deleting or building the scene, and the
+    // scenes' teardown and stage set-up reset the players' inputs, so neither is read until
+    // the job has ended.
+    if (!loading) {
+        // what the players hold decides the next frames as much as the scene does
+        for (int p = 0; p < GameConfig::kPlayers; ++p) {
+            for (int b = 0; b < kButtonCount; ++b) {
+                hash.addInt(static_cast<int>(input_.player(p).state(b)));
+            }
         }
     }
     hash.addInt(requestedSceneId);
@@ -215,8 +220,6 @@ void Velko::hashState(StateHash& hash) const {
     hash.addBool(loading);
     hash.addBool(sceneChange && sceneChange->isRunning());
     if (loading) {
-        // A quit came while the job runs: the worker is deleting or building the scene, which
-        // is not read until the job has ended.
         return;
     }
     hash.addBool(scene != nullptr);

@@ -49,14 +49,16 @@ public:
     void onActivate() override;
     void onDeactivate() override;
 
-    // The frame's digest: the scene change in progress and the current scene's own state;
-    // while a job still runs on the worker (after a quit), the scene change only.
+    // The frame's digest: the players' inputs, the scene change in progress and the current
+    // scene's own state; while a job still runs on the worker (after a quit), the scene
+    // change only.
     void hashState(StateHash& hash) const override;
 
     // SceneHost
     void changeScene(int sceneId, bool showWipe) override;
     void setLoadTask(Job job, bool showWipe) override;
-    Scene* currentScene() const override { return scene.get(); }
+    // Null while a job runs: the worker may be replacing the scene or setting up its stage.
+    Scene* currentScene() const override { return loading ? nullptr : scene.get(); }
     RenderDevice& renderDevice() override { return *device(); }
     Texture* sharedTexture(int index) const override {
         return sharedTextures[static_cast<size_t>(index)].get();

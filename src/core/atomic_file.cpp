@@ -33,7 +33,12 @@ AtomicFile::~AtomicFile() {
     if (!committed) std::remove(tempPath.c_str());
 }
 
-bool AtomicFile::open() { return temp.open(tempPath.c_str(), "wb+"); }
+bool AtomicFile::open() {
+    // A temporary a crash left behind, or a link put in its place, is replaced, never written
+    // through: the new one is made afresh ("x", exclusive creation).
+    std::remove(tempPath.c_str());
+    return temp.open(tempPath.c_str(), "wb+x");
+}
 
 bool AtomicFile::commit(const std::function<bool(MyFile&)>& check) {
     if (!temp.isOpen() || !temp.sync()) return false;
@@ -41,6 +46,12 @@ bool AtomicFile::commit(const std::function<bool(MyFile&)>& check) {
     MyFile readBack;
     if (!readBack.open(tempPath.c_str(), "rb") || !check(readBack)) return false;
     readBack.close();
+    // The new file takes the old one's permissions (a save made private stays so); the
+    // set-id bits are not carried over.
+    struct stat old;
+    if (stat(path.c_str(), &old) == 0 && chmod(tempPath.c_str(), old.st_mode & 0777) != 0) {
+        return false;
+    }
     if (!moves.rename(tempPath, path)) return false;
     committed = true;
     // The rename is only in the folder's cached entries until the folder itself is synced.

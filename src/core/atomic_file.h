@@ -24,12 +24,13 @@ public:
     explicit AtomicFile(std::string finalPath, FileMoves& moves = FileMoves::system());
     ~AtomicFile();  // an uncommitted temporary is removed
 
-    bool open();  // "wb+" on the temporary
+    bool open();  // "wb+" on a temporary made afresh (any left in its place is removed)
     MyFile& file() { return temp; }
-    // Syncs, checks the written bytes with `check` (given the temporary reopened "rb"), renames
-    // over the final path and syncs the folder, so that the new name outlives a crash. False
-    // leaves the old file untouched. Once renamed the file is in place and true is returned,
-    // even when the folder could not be synced (then only a crash may still lose the name).
+    // Syncs, checks the written bytes with `check` (given the temporary reopened "rb"), gives
+    // it the old file's permissions, renames over the final path and syncs the folder, so that
+    // the new name outlives a crash. False leaves the old file untouched. Once renamed the file
+    // is in place and true is returned, even when the folder could not be synced (then only a
+    // crash may still lose the name).
     bool commit(const std::function<bool(MyFile&)>& check);
 
 private:

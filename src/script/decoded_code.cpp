@@ -162,6 +162,7 @@ constexpr uint8_t arithPair(uint8_t h1, uint8_t h2) {
     return static_cast<uint8_t>(kFused_LLKAASP_Add_Add + 4 * (h1 - opcodeByte(Opcode::Add)) +
                                 (h2 - opcodeByte(Opcode::Add)));
 }
+constexpr bool validMember(int n) { return n >= 0 && n < kMemberWords; }
 // The comparison a compare-and-branch handler does, as the offset of its family's first.
 constexpr bool inFamily(uint8_t run, uint8_t first) { return run >= first && run < first + 6; }
 
@@ -243,10 +244,12 @@ void DecodedCode::fuse() {
             if (is(i + 3, Opcode::Pop)) run = kFused_StorePop;
         } else if (is(i, Opcode::IncL)) {
             if (is(i + 3, Opcode::Jmp)) run = kFused_IncLJmp;
-        } else if (is(i, Opcode::AddrM)) {
+        } else if (is(i, Opcode::AddrM) && validMember(d.arg)) {
+            // a member word outside the block faults in the plain handler, so only good ones fuse
             if (is(i + 3, Opcode::LoadI) && is(i + 4, Opcode::Push) &&
                 isBinary(at(i + 9).handler) && is(i + 10, Opcode::AddrM) &&
-                is(i + 13, Opcode::StoreI) && is(i + 14, Opcode::Pop)) {
+                validMember(at(i + 10).arg) && is(i + 13, Opcode::StoreI) &&
+                is(i + 14, Opcode::Pop)) {
                 run = binaryIn(kFused_MKBSP_Add, at(i + 9).handler);
                 d.arg2 = at(i + 10).arg;
             } else if (is(i + 3, Opcode::LoadI)) {
@@ -299,6 +302,18 @@ void DecodedCode::fuseLoopEdges() {
         // What the back jump does to the budget's room, settled here: the first instruction's
         // own handler (LOAD or INCL) has no use for imm.
         d.imm = d.rem - jumpAt - top.rem;
+        // LOAD i; INCL i; POP; JMP top straight after a body of one LLKAASP that the test falls
+        // into: the handler may run whole iterations of test, body and step.
+        const bool testLL = inFamily(top.run, kFused_LLCJ_Eq);
+        const int32_t bodyAt = ops_[static_cast<size_t>(jmp)].imm + (testLL ? 10 : 12);
+        if (d.run >= kFused_LoopLL_Eq && d.run < kFused_LoopLK_Eq + 6 && bodyAt + 17 == i) {
+            const DecodedOp& body = ops_[static_cast<size_t>(bodyAt)];
+            if (body.run >= kFused_LLKAASP_Add_Add && body.run < kFused_LLKAASP_Add_Add + 16) {
+                const int c = testLL ? top.run - kFused_LLCJ_Eq : top.run - kFused_LKCJ_Eq;
+                d.loop = static_cast<uint8_t>(
+                    1 + countedLoopIndex(testLL, c, body.run - kFused_LLKAASP_Add_Add));
+            }
+        }
     }
 }
 

@@ -42,6 +42,8 @@ namespace Rindel {
 //   LoopLL  LOAD x; INCL n; POP; JMP top   where top is LLCJ
 //   LoopLK  LOAD x; INCL n; POP; JMP top   where top is LKCJ
 //   IncLoopLL, IncLoopLK   INCL n; JMP top, likewise
+// A LoopLL or LoopLK whose loop body is one LLKAASP also runs the loop's further iterations
+// in one go (DecodedOp::loop), the budget counted as the plain handlers count it.
 #define RINDEL_FUSED_FAMILIES(X)                                                      \
     RINDEL_BINARY_OPS(X, LLB) RINDEL_BINARY_OPS(X, LKB) RINDEL_BINARY_OPS(X, KB)      \
     RINDEL_BINARY_OPS(X, LLKB) RINDEL_BINARY_OPS(X, BSP) RINDEL_BINARY_OPS(X, LLBSP)  \
@@ -98,7 +100,9 @@ struct DecodedOp {
     int32_t imm = 0;
     // What dispatch runs here: handler, or a superinstruction starting with it.
     uint8_t run = kFaultHandler;
-    uint8_t unused = 0;
+    // The back edge of a counted loop whose body is one LLKAASP: 1 + which whole-iteration
+    // loop (countedLoopIndex) its handler may run once the test passed; 0 for any other entry.
+    uint8_t loop = 0;
     int16_t arg2 = 0;  // a superinstruction's second slot operand
     // Instructions from here to the end of the straight run that falls through from here (this
     // one included; a jump, call, return, exit or fault ends a run). The budget is settled once
@@ -106,6 +110,12 @@ struct DecodedOp {
     int32_t rem = 1;
 };
 static_assert(sizeof(DecodedOp) == 16);
+
+// The whole-iteration loops: test LLCJ (ll) or LKCJ, comparison c (0..5 from Eq), body
+// LLKAASP pair p (0..15).
+inline constexpr int kCountedLoopKinds = 2 * 6 * 16;
+constexpr int countedLoopIndex(bool ll, int c, int p) { return (ll ? 0 : 96) + 16 * c + p; }
+static_assert(kCountedLoopKinds < 256, "kinds are stored as 1 + index in a byte");
 
 class DecodedCode {
 public:

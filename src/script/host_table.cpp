@@ -6,11 +6,11 @@
 namespace Rindel {
 
 HostTable::HostTable(int capacity) : capacity_(std::clamp(capacity, 1, kMaxCapacity)) {
-    slots_.reserve(static_cast<size_t>(capacity_));
+    slots_.resize(static_cast<size_t>(capacity_));
     freeSlots_.reserve(static_cast<size_t>(capacity_));
     // At most half full, so probes stay short.
     const auto buckets = std::bit_ceil(static_cast<uint32_t>(capacity_) * 2u);
-    index_.assign(buckets, 0);
+    index_.assign(buckets, Entry{});
     mask_ = buckets - 1;
 }
 
@@ -28,51 +28,48 @@ int32_t HostTable::wordOf(int32_t slot) const {
 int32_t HostTable::handleOf(IScriptHost* host) {
     if (host == nullptr) return 0;
     uint32_t b = bucketOf(host);
-    while (index_[b] != 0) {
-        const int32_t slot = index_[b] - 1;
-        if (slots_[static_cast<size_t>(slot)].host == host) return wordOf(slot);
+    while (index_[b].host != nullptr) {
+        if (index_[b].host == host) return index_[b].word;
         b = (b + 1) & mask_;
     }
     int32_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
         freeSlots_.pop_back();
-    } else if (static_cast<int>(slots_.size()) < capacity_) {
-        slot = static_cast<int32_t>(slots_.size());
-        slots_.push_back(Slot{});
+    } else if (fresh_ < capacity_) {
+        slot = fresh_++;
     } else {
         return 0;
     }
     slots_[static_cast<size_t>(slot)].host = host;
-    index_[b] = slot + 1;
+    // the slot's generation stays until the host is forgotten, which takes it from the index
+    index_[b] = Entry{host, wordOf(slot)};
     ++used_;
-    return wordOf(slot);
+    return index_[b].word;
 }
 
 void HostTable::forget(IScriptHost* host) {
     if (host == nullptr) return;
     uint32_t b = bucketOf(host);
-    while (index_[b] != 0 && slots_[static_cast<size_t>(index_[b] - 1)].host != host) {
-        b = (b + 1) & mask_;
-    }
-    if (index_[b] == 0) return;
-    const int32_t slot = index_[b] - 1;
+    while (index_[b].host != nullptr && index_[b].host != host) b = (b + 1) & mask_;
+    if (index_[b].host == nullptr) return;
+    const auto slot = static_cast<int32_t>(static_cast<uint32_t>(index_[b].word) & 0xFFFFu);
     Slot& s = slots_[static_cast<size_t>(slot)];
     s.host = nullptr;
     s.generation = (s.generation + 1) & kGenerationMask;
     freeSlots_.push_back(slot);
     --used_;
     // Backward-shift deletion keeps every probe chain unbroken without tombstones.
-    index_[b] = 0;
+    index_[b] = Entry{};
     uint32_t hole = b;
     uint32_t j = (b + 1) & mask_;
-    while (index_[j] != 0) {
-        const uint32_t home = bucketOf(slots_[static_cast<size_t>(index_[j] - 1)].host);
+    while (index_[j].host != nullptr) {
+        const uint32_t home = bucketOf(index_[j].host);
         // Move the entry into the hole when its home does not lie in (hole, j].
         const bool inRange = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
         if (!inRange) {
             index_[hole] = index_[j];
-            index_[j] = 0;
+            index_[j] = Entry{};
             hole = j;
         }
         j = (j + 1) & mask_;

@@ -22,15 +22,15 @@ public:
     IScriptHost* find(int32_t word) const {
         if ((static_cast<uint32_t>(word) >> 30) != 1u) return nullptr;
         const auto slot = static_cast<uint32_t>(word) & 0xFFFFu;
-        if (slot >= slots_.size()) return nullptr;
-        const Slot& s = slots_[slot];
+        if (slot >= static_cast<uint32_t>(capacity_)) return nullptr;
+        const Slot& s = slots_[slot];  // a slot never handed out has no host
         return s.generation == ((static_cast<uint32_t>(word) >> 16) & kGenerationMask) ? s.host
                                                                                        : nullptr;
     }
     // Where find() will look for a word (any word: only used as a hint).
     const void* slotAddress(int32_t word) const {
         const auto slot = static_cast<uint32_t>(word) & 0xFFFFu;
-        return slot < slots_.size() ? &slots_[slot] : nullptr;
+        return slot < static_cast<uint32_t>(capacity_) ? &slots_[slot] : nullptr;
     }
     void forget(IScriptHost* host);
     int size() const { return used_; }
@@ -48,9 +48,16 @@ private:
 
     int capacity_;
     int used_ = 0;
-    std::vector<Slot> slots_;         // grows up to capacity_, reserved up front
+    std::vector<Slot> slots_;         // capacity_ slots, made up front
+    int32_t fresh_ = 0;               // slots below this have been handed out
     std::vector<int32_t> freeSlots_;  // forgotten slots, reused last-in first-out
-    std::vector<int32_t> index_;      // open addressing over host pointers: slot + 1, 0 empty
+    // Open addressing over host pointers, each entry with its word, so a lookup that finds its
+    // host reads one entry; a null host is an empty entry.
+    struct Entry {
+        IScriptHost* host = nullptr;
+        int32_t word = 0;
+    };
+    std::vector<Entry> index_;
     uint32_t mask_ = 0;
 };
 

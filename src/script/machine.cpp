@@ -56,7 +56,7 @@ void Machine::reset() {
     for (ScriptThread* t = runHead_; t != nullptr;) {
         ScriptThread* next = t->next_;
         t->prev_ = t->next_ = nullptr;
-        t->pc_ = 0;
+        t->at_ = nullptr;
         idle_.pushBack(t);
         t = next;
     }

@@ -172,9 +172,8 @@ inline void prefetchHint(const void* p) {
 
 inline void Machine::prefetchAhead(const ScriptThread* t) const {
     // Three threads ahead, line 0 (each was fetched so once before, so the walk there hits);
-    // two ahead, its host's table slot and, when it will run code, its stack, address line and
-    // member block; one ahead, its host. A step is shorter than a miss, so fetching only one
-    // ahead arrives late.
+    // two ahead, its host's table slot and, when it will run code, its stack and member block; one
+    // ahead, its host. A step is shorter than a miss, so fetching only one ahead arrives late.
     const ScriptThread* a = t->next_;
     if (a == nullptr) return;
     // one ahead: its host, whose table slot was fetched a step ago
@@ -185,8 +184,7 @@ inline void Machine::prefetchAhead(const ScriptThread* t) const {
     prefetchHint(hosts_.slotAddress(b->selfWord_));
     if (b->wait_ == 0 || b->wait_ == 1) {
         prefetchHint(b->stack_.data());
-        prefetchHint(&b->addr_);
-        prefetchHint(b->membersHint_);
+        prefetchHint(b->cachedMembers_);
     }
 }
 

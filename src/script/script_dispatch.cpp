@@ -16,6 +16,9 @@
 #endif
 #endif
 
+#include <array>
+#include <utility>
+
 #include "core/fixed_math.h"
 #include "script/controller.h"
 #include "script/decoded_code.h"
@@ -49,6 +52,76 @@ constexpr bool validSlot(int64_t slot) {
 #define RINDEL_EXPR_Ge (a >= b ? kTrue : 0)
 #define RINDEL_EXPR_And (a != 0 && b != 0 ? kTrue : 0)
 #define RINDEL_EXPR_Or (a != 0 || b != 0 ? kTrue : 0)
+
+// Operator c of the comparisons (from Eq) and a of the arithmetic ones (from Add), for code
+// that picks them at compile time.
+template <int C>
+constexpr int32_t compareOp(int32_t a, int32_t b) {
+    if constexpr (C == 0) return RINDEL_EXPR_Eq;
+    if constexpr (C == 1) return RINDEL_EXPR_Ne;
+    if constexpr (C == 2) return RINDEL_EXPR_Lt;
+    if constexpr (C == 3) return RINDEL_EXPR_Le;
+    if constexpr (C == 4) return RINDEL_EXPR_Gt;
+    return RINDEL_EXPR_Ge;
+}
+template <int A>
+constexpr int32_t arithOp(int32_t a, int32_t b) {
+    if constexpr (A == 0) return RINDEL_EXPR_Add;
+    if constexpr (A == 1) return RINDEL_EXPR_Sub;
+    if constexpr (A == 2) return RINDEL_EXPR_Mul;
+    return RINDEL_EXPR_Div;
+}
+
+// The words of a counted loop, frame offsets added: the step's LOAD x and INCL n, the test's
+// LOAD a and its LOAD b (or PUSH k), the body's LOAD bx, LOAD by, PUSH bk and STORE bn.
+struct CountedLoop {
+    int64_t x, n, a, b, bx, by, bn;
+    int32_t k, bk;
+    int64_t sp;
+    int64_t edge;  // what the back jump adds to the budget's room
+};
+
+// Whole iterations of body; LOAD x; INCL n; POP; JMP top; test, from just after a test that
+// passed, with the words in memory (they may alias) and nothing but the frame words touched
+// until the end, when the stack words the last sequences left above the top are written as
+// they would have been. Every frame word lies below the top, so those never alias one. True
+// when the test failed (the loop's exit jump is next), false when the back jump left the
+// budget's room negative (the test is next, checked instruction by instruction).
+template <bool LL, int C, int A1, int A2>
+bool runCountedLoop(Fixed* st, const CountedLoop& l, int64_t& room) {
+    int64_t left = room;
+    for (;;) {
+        const int32_t r1 = arithOp<A1>(st[l.by].raw, l.bk);
+        st[l.bn].raw = arithOp<A2>(st[l.bx].raw, r1);
+        const int32_t lx = st[l.x].raw;
+        st[l.n].raw = fxm::add(st[l.n].raw, fxm::kOne);
+        left += l.edge;
+        if (left < 0) {
+            room = left;
+            st[l.sp].raw = lx;
+            st[l.sp + 1].raw = r1;
+            st[l.sp + 2].raw = l.bk;
+            return false;
+        }
+        const int32_t b = LL ? st[l.b].raw : l.k;
+        if (compareOp<C>(st[l.a].raw, b) == 0) {
+            room = left;
+            st[l.sp].raw = 0;
+            st[l.sp + 1].raw = b;
+            st[l.sp + 2].raw = l.bk;
+            return true;
+        }
+    }
+}
+
+using CountedLoopFn = bool (*)(Fixed*, const CountedLoop&, int64_t&);
+
+template <size_t... I>
+constexpr std::array<CountedLoopFn, sizeof...(I)> countedLoops(std::index_sequence<I...>) {
+    return {&runCountedLoop<(I < 96), (I % 96) / 16, (I % 16) / 4, I % 4>...};
+}
+constexpr auto kCountedLoops = countedLoops(std::make_index_sequence<kCountedLoopKinds>());
+static_assert(kCountedLoops.size() == static_cast<size_t>(kCountedLoopKinds));
 
 }  // namespace
 
@@ -106,6 +179,11 @@ void ScriptThread::stepAll(Machine& m, ScriptThread* th) {
     if (sp < (n)) RINDEL_FAIL(ScriptFault::StackUnderflow)
 #define RINDEL_ROOM() \
     if (sp >= kStackWords) RINDEL_FAIL(ScriptFault::StackOverflow)
+// A superinstruction over frame words needs room for `words` more stack words and every frame
+// word it names inside the stack (count holds the largest); else its first instruction's own
+// handler runs and faults where it would.
+#define RINDEL_FRAME_OR(words, first) \
+    if (sp > kStackWords - (words) || fp + d->count >= kStackWords) goto op_##first
 // A taken jump to entry t by the m-th instruction of the entry's sequence.
 // A block, not do-while: the portable form's next is a continue of the dispatch loop.
 #define RINDEL_JUMP(t, m)                      \
@@ -135,7 +213,6 @@ void ScriptThread::stepAll(Machine& m, ScriptThread* th) {
                           ? th->cachedMembers_                              \
                           : th->lookUpMembers(c, word);                     \
             membersWord = word;                                             \
-            th->membersHint_ = members;                                     \
         }                                                                   \
     } while (0)
 
@@ -198,13 +275,13 @@ next_thread:
     }
     m.prefetchAhead(th);
     // The gone check on the current frame's object, then the countdown.
-    if (th->pc_ == 0) {
+    if (th->at_ == nullptr) {
         ended = true;
         goto after_step;
     }
     if (!th->runsAfterGone_) {
         if (m.resolve(th->selfWord_)->isGone()) {
-            th->pc_ = 0;
+            th->at_ = nullptr;
             ended = true;
             goto after_step;
         }
@@ -218,7 +295,7 @@ next_thread:
         }
     }
     st = th->stack_.data();
-    pc = ops + dc.entryOf(th->pc_);
+    pc = th->at_;
     sp = th->sp_;
     fp = th->fp_;
     addr = th->addr_;
@@ -463,19 +540,19 @@ op_Slow:
 
     // ---- superinstructions: every check of the sequence first, else its first handler ----
 
-#define RINDEL_LLB(F, op)                                                       \
-    RINDEL_FCASE(LLB_##op) {                                                    \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t y = fp + d->arg2;                                         \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
-        st[sp] = st[x];                                                         \
-        st[sp + 1] = st[y];                                                     \
-        const int32_t a = st[sp].raw;                                           \
-        const int32_t b = st[sp + 1].raw;                                       \
-        st[sp].raw = RINDEL_EXPR_##op;                                          \
-        ++sp;                                                                   \
-        pc += 7;                                                                \
-        RINDEL_NEXT();                                                          \
+#define RINDEL_LLB(F, op)                 \
+    RINDEL_FCASE(LLB_##op) {              \
+        const int64_t x = fp + d->arg;    \
+        const int64_t y = fp + d->arg2;   \
+        RINDEL_FRAME_OR(2, Load);         \
+        st[sp] = st[x];                   \
+        st[sp + 1] = st[y];               \
+        const int32_t a = st[sp].raw;     \
+        const int32_t b = st[sp + 1].raw; \
+        st[sp].raw = RINDEL_EXPR_##op;    \
+        ++sp;                             \
+        pc += 7;                          \
+        RINDEL_NEXT();                    \
     }
 #define RINDEL_LKB(F, op)                                        \
     RINDEL_FCASE(LKB_##op) {                                     \
@@ -500,20 +577,20 @@ op_Slow:
         pc += 6;                                       \
         RINDEL_NEXT();                                 \
     }
-#define RINDEL_LLKB(F, op)                                                      \
-    RINDEL_FCASE(LLKB_##op) {                                                   \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t y = fp + d->arg2;                                         \
-        if (sp > kStackWords - 3 || fp + d->count >= kStackWords) goto op_Load; \
-        const int32_t b = d[6].imm;                                             \
-        st[sp] = st[x];                                                         \
-        st[sp + 1] = st[y];                                                     \
-        st[sp + 2].raw = b;                                                     \
-        const int32_t a = st[sp + 1].raw;                                       \
-        st[sp + 1].raw = RINDEL_EXPR_##op;                                      \
-        sp += 2;                                                                \
-        pc += 12;                                                               \
-        RINDEL_NEXT();                                                          \
+#define RINDEL_LLKB(F, op)                 \
+    RINDEL_FCASE(LLKB_##op) {              \
+        const int64_t x = fp + d->arg;     \
+        const int64_t y = fp + d->arg2;    \
+        RINDEL_FRAME_OR(3, Load);          \
+        const int32_t b = d[6].imm;        \
+        st[sp] = st[x];                    \
+        st[sp + 1] = st[y];                \
+        st[sp + 2].raw = b;                \
+        const int32_t a = st[sp + 1].raw;  \
+        st[sp + 1].raw = RINDEL_EXPR_##op; \
+        sp += 2;                           \
+        pc += 12;                          \
+        RINDEL_NEXT();                     \
     }
 #define RINDEL_BSP(F, op)                             \
     RINDEL_FCASE(BSP_##op) {                          \
@@ -527,20 +604,20 @@ op_Slow:
         pc += 5;                                      \
         RINDEL_NEXT();                                \
     }
-#define RINDEL_LLCJ(F, op)                                                      \
-    RINDEL_FCASE(LLCJ_##op) {                                                   \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t y = fp + d->arg2;                                         \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
-        st[sp] = st[x];                                                         \
-        st[sp + 1] = st[y];                                                     \
-        const int32_t a = st[sp].raw;                                           \
-        const int32_t b = st[sp + 1].raw;                                       \
-        const int32_t r = RINDEL_EXPR_##op;                                     \
-        st[sp].raw = r;                                                         \
-        if (r == 0) RINDEL_JUMP(d[7].imm, 4);                                   \
-        pc += 10;                                                               \
-        RINDEL_NEXT();                                                          \
+#define RINDEL_LLCJ(F, op)                    \
+    RINDEL_FCASE(LLCJ_##op) {                 \
+        const int64_t x = fp + d->arg;        \
+        const int64_t y = fp + d->arg2;       \
+        RINDEL_FRAME_OR(2, Load);             \
+        st[sp] = st[x];                       \
+        st[sp + 1] = st[y];                   \
+        const int32_t a = st[sp].raw;         \
+        const int32_t b = st[sp + 1].raw;     \
+        const int32_t r = RINDEL_EXPR_##op;   \
+        st[sp].raw = r;                       \
+        if (r == 0) RINDEL_JUMP(d[7].imm, 4); \
+        pc += 10;                             \
+        RINDEL_NEXT();                        \
     }
 #define RINDEL_LKCJ(F, op)                                       \
     RINDEL_FCASE(LKCJ_##op) {                                    \
@@ -585,59 +662,57 @@ op_Slow:
 #undef RINDEL_LKCJ
 #undef RINDEL_CJ
 
-#define RINDEL_LLBSP(F, op)                                                     \
-    RINDEL_FCASE(LLBSP_##op) {                                                  \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t y = fp + d->arg2;                                         \
-        const int64_t slot = fp + d[7].arg;                                     \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
-        st[sp] = st[x];                                                         \
-        st[sp + 1] = st[y];                                                     \
-        const int32_t a = st[sp].raw;                                           \
-        const int32_t b = st[sp + 1].raw;                                       \
-        st[sp].raw = RINDEL_EXPR_##op;                                          \
-        st[slot] = st[sp];                                                      \
-        pc += 11;                                                               \
-        RINDEL_NEXT();                                                          \
+#define RINDEL_LLBSP(F, op)                 \
+    RINDEL_FCASE(LLBSP_##op) {              \
+        const int64_t x = fp + d->arg;      \
+        const int64_t y = fp + d->arg2;     \
+        const int64_t slot = fp + d[7].arg; \
+        RINDEL_FRAME_OR(2, Load);           \
+        st[sp] = st[x];                     \
+        st[sp + 1] = st[y];                 \
+        const int32_t a = st[sp].raw;       \
+        const int32_t b = st[sp + 1].raw;   \
+        st[sp].raw = RINDEL_EXPR_##op;      \
+        st[slot] = st[sp];                  \
+        pc += 11;                           \
+        RINDEL_NEXT();                      \
     }
-#define RINDEL_LKBSP(F, op)                                                     \
-    RINDEL_FCASE(LKBSP_##op) {                                                  \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t slot = fp + d->arg2;                                      \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
-        const int32_t b = d[3].imm;                                             \
-        st[sp] = st[x];                                                         \
-        st[sp + 1].raw = b;                                                     \
-        const int32_t a = st[sp].raw;                                           \
-        st[sp].raw = RINDEL_EXPR_##op;                                          \
-        st[slot] = st[sp];                                                      \
-        pc += 13;                                                               \
-        RINDEL_NEXT();                                                          \
+#define RINDEL_LKBSP(F, op)                \
+    RINDEL_FCASE(LKBSP_##op) {             \
+        const int64_t x = fp + d->arg;     \
+        const int64_t slot = fp + d->arg2; \
+        RINDEL_FRAME_OR(2, Load);          \
+        const int32_t b = d[3].imm;        \
+        st[sp] = st[x];                    \
+        st[sp + 1].raw = b;                \
+        const int32_t a = st[sp].raw;      \
+        st[sp].raw = RINDEL_EXPR_##op;     \
+        st[slot] = st[sp];                 \
+        pc += 13;                          \
+        RINDEL_NEXT();                     \
     }
 // The frame's object word must lie below the two words the sequence writes, or its second
 // ADDRM would look up another object's members.
-#define RINDEL_MKBSP(F, op)                                                                 \
-    RINDEL_FCASE(MKBSP_##op) {                                                              \
-        const int32_t n = d->arg;                                                           \
-        const int32_t n2 = d->arg2;                                                         \
-        if (sp > kStackWords - 2 || sp <= fp + 1 || n < 0 || n >= kMemberWords || n2 < 0 || \
-            n2 >= kMemberWords)                                                             \
-            goto op_AddrM;                                                                  \
-        RINDEL_MEMBERS();                                                                   \
-        if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController);                     \
-        block = members;                                                                    \
-        addr = block + n2;                                                                  \
-        st[sp] = block[n];                                                                  \
-        const int32_t b = d[4].imm;                                                         \
-        st[sp + 1].raw = b;                                                                 \
-        const int32_t a = st[sp].raw;                                                       \
-        st[sp].raw = RINDEL_EXPR_##op;                                                      \
-        *addr = st[sp];                                                                     \
-        pc += 15;                                                                           \
-        RINDEL_NEXT();                                                                      \
+#define RINDEL_MKBSP(F, op)                                             \
+    RINDEL_FCASE(MKBSP_##op) {                                          \
+        const int32_t n = d->arg;                                       \
+        const int32_t n2 = d->arg2;                                     \
+        if (sp > kStackWords - 2 || sp <= fp + 1) goto op_AddrM;        \
+        RINDEL_MEMBERS();                                               \
+        if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController); \
+        block = members;                                                \
+        addr = block + n2;                                              \
+        st[sp] = block[n];                                              \
+        const int32_t b = d[4].imm;                                     \
+        st[sp + 1].raw = b;                                             \
+        const int32_t a = st[sp].raw;                                   \
+        st[sp].raw = RINDEL_EXPR_##op;                                  \
+        *addr = st[sp];                                                 \
+        pc += 15;                                                       \
+        RINDEL_NEXT();                                                  \
     }
 // LOAD x; INCL n; POP; JMP top, then top's LOAD a; LOAD b (or PUSH k); C; JZ out.
-#define RINDEL_LOOP_TEST(op, second, bytes)               \
+#define RINDEL_LOOP_TEST(op, second, bytes, counted)      \
     {                                                     \
         const DecodedOp* const t = ops + top;             \
         room += d->imm; /* the jump, settled at decode */ \
@@ -656,77 +731,104 @@ op_Slow:
             d = t;                                        \
             RINDEL_JUMP(t[(bytes)-3].imm, 4);             \
         }                                                 \
+        counted;                                          \
         pc = t + (bytes);                                 \
         RINDEL_NEXT();                                    \
     }
-#define RINDEL_LOOPLL(F, op)                                                    \
-    RINDEL_FCASE(LoopLL_##op) {                                                 \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t slot = fp + d->arg2;                                      \
-        const int64_t top = d[7].imm;                                           \
-        const int64_t ta = fp + ops[top].arg;                                   \
-        const int64_t tb = fp + ops[top].arg2;                                  \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
-        st[sp] = st[x];                                                         \
-        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
-        RINDEL_LOOP_TEST(op, st[tb], 10)                                        \
+// The counted loop's whole iterations, when every frame word it touches lies below the top.
+#define RINDEL_COUNTED(t, bytes)                                                \
+    {                                                                           \
+        const DecodedOp* const body = (t) + (bytes);                            \
+        if (d->loop != 0 && sp <= kStackWords - 3 &&                            \
+            fp + (d->count > body->count ? d->count : body->count) < sp) {      \
+            const CountedLoop l{x,                                              \
+                                slot,                                           \
+                                ta,                                             \
+                                fp + (t)->arg2,                                 \
+                                fp + body->arg,                                 \
+                                fp + body->arg2,                                \
+                                fp + body[13].arg,                              \
+                                (t)[3].imm,                                     \
+                                body[6].imm,                                    \
+                                sp,                                             \
+                                d->imm};                                        \
+            if (kCountedLoops[static_cast<size_t>(d->loop - 1)](st, l, room)) { \
+                d = t;                                                          \
+                RINDEL_JUMP((t)[(bytes)-3].imm, 4);                             \
+            }                                                                   \
+            pc = t;                                                             \
+            RINDEL_MODE();                                                      \
+            RINDEL_NEXT();                                                      \
+        }                                                                       \
     }
-#define RINDEL_LOOPLK(F, op)                                                    \
-    RINDEL_FCASE(LoopLK_##op) {                                                 \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t slot = fp + d->arg2;                                      \
-        const int64_t top = d[7].imm;                                           \
-        const int64_t ta = fp + ops[top].arg;                                   \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_Load; \
-        st[sp] = st[x];                                                         \
-        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
-        RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12)              \
+#define RINDEL_LOOPLL(F, op)                                    \
+    RINDEL_FCASE(LoopLL_##op) {                                 \
+        const int64_t x = fp + d->arg;                          \
+        const int64_t slot = fp + d->arg2;                      \
+        const int64_t top = d[7].imm;                           \
+        const int64_t ta = fp + ops[top].arg;                   \
+        const int64_t tb = fp + ops[top].arg2;                  \
+        RINDEL_FRAME_OR(2, Load);                               \
+        st[sp] = st[x];                                         \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);       \
+        RINDEL_LOOP_TEST(op, st[tb], 10, RINDEL_COUNTED(t, 10)) \
     }
-#define RINDEL_INCLOOPLL(F, op)                                                 \
-    RINDEL_FCASE(IncLoopLL_##op) {                                              \
-        const int64_t slot = fp + d->arg;                                       \
-        const int64_t top = d[3].imm;                                           \
-        const int64_t ta = fp + ops[top].arg;                                   \
-        const int64_t tb = fp + ops[top].arg2;                                  \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_IncL; \
-        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
-        RINDEL_LOOP_TEST(op, st[tb], 10)                                        \
+#define RINDEL_LOOPLK(F, op)                                                              \
+    RINDEL_FCASE(LoopLK_##op) {                                                           \
+        const int64_t x = fp + d->arg;                                                    \
+        const int64_t slot = fp + d->arg2;                                                \
+        const int64_t top = d[7].imm;                                                     \
+        const int64_t ta = fp + ops[top].arg;                                             \
+        RINDEL_FRAME_OR(2, Load);                                                         \
+        st[sp] = st[x];                                                                   \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                                 \
+        RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12, RINDEL_COUNTED(t, 12)) \
     }
-#define RINDEL_INCLOOPLK(F, op)                                                 \
-    RINDEL_FCASE(IncLoopLK_##op) {                                              \
-        const int64_t slot = fp + d->arg;                                       \
-        const int64_t top = d[3].imm;                                           \
-        const int64_t ta = fp + ops[top].arg;                                   \
-        if (sp > kStackWords - 2 || fp + d->count >= kStackWords) goto op_IncL; \
-        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);                       \
-        RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12)              \
+#define RINDEL_INCLOOPLL(F, op)                           \
+    RINDEL_FCASE(IncLoopLL_##op) {                        \
+        const int64_t slot = fp + d->arg;                 \
+        const int64_t top = d[3].imm;                     \
+        const int64_t ta = fp + ops[top].arg;             \
+        const int64_t tb = fp + ops[top].arg2;            \
+        RINDEL_FRAME_OR(2, IncL);                         \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne); \
+        RINDEL_LOOP_TEST(op, st[tb], 10, {})              \
+    }
+#define RINDEL_INCLOOPLK(F, op)                                        \
+    RINDEL_FCASE(IncLoopLK_##op) {                                     \
+        const int64_t slot = fp + d->arg;                              \
+        const int64_t top = d[3].imm;                                  \
+        const int64_t ta = fp + ops[top].arg;                          \
+        RINDEL_FRAME_OR(2, IncL);                                      \
+        st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);              \
+        RINDEL_LOOP_TEST(op, Fixed::fromRaw(ops[top + 3].imm), 12, {}) \
     }
 // LOAD x; LOAD y; PUSH k; A1; A2; STORE n; POP: n = x A2 (y A1 k)
-#define RINDEL_LLKAASP(op1, op2)                                                \
-    RINDEL_FCASE(LLKAASP_##op1##_##op2) {                                       \
-        const int64_t x = fp + d->arg;                                          \
-        const int64_t y = fp + d->arg2;                                         \
-        const int64_t slot = fp + d[13].arg;                                    \
-        if (sp > kStackWords - 3 || fp + d->count >= kStackWords) goto op_Load; \
-        const int32_t k = d[6].imm;                                             \
-        st[sp] = st[x];                                                         \
-        st[sp + 1] = st[y];                                                     \
-        st[sp + 2].raw = k;                                                     \
-        int32_t r;                                                              \
-        {                                                                       \
-            const int32_t a = st[sp + 1].raw;                                   \
-            const int32_t b = k;                                                \
-            r = RINDEL_EXPR_##op1;                                              \
-        }                                                                       \
-        st[sp + 1].raw = r;                                                     \
-        {                                                                       \
-            const int32_t a = st[sp].raw;                                       \
-            const int32_t b = r;                                                \
-            st[sp].raw = RINDEL_EXPR_##op2;                                     \
-        }                                                                       \
-        st[slot] = st[sp];                                                      \
-        pc += 17;                                                               \
-        RINDEL_NEXT();                                                          \
+#define RINDEL_LLKAASP(op1, op2)              \
+    RINDEL_FCASE(LLKAASP_##op1##_##op2) {     \
+        const int64_t x = fp + d->arg;        \
+        const int64_t y = fp + d->arg2;       \
+        const int64_t slot = fp + d[13].arg;  \
+        RINDEL_FRAME_OR(3, Load);             \
+        const int32_t k = d[6].imm;           \
+        st[sp] = st[x];                       \
+        st[sp + 1] = st[y];                   \
+        st[sp + 2].raw = k;                   \
+        int32_t r;                            \
+        {                                     \
+            const int32_t a = st[sp + 1].raw; \
+            const int32_t b = k;              \
+            r = RINDEL_EXPR_##op1;            \
+        }                                     \
+        st[sp + 1].raw = r;                   \
+        {                                     \
+            const int32_t a = st[sp].raw;     \
+            const int32_t b = r;              \
+            st[sp].raw = RINDEL_EXPR_##op2;   \
+        }                                     \
+        st[slot] = st[sp];                    \
+        pc += 17;                             \
+        RINDEL_NEXT();                        \
     }
     RINDEL_BINARY_OPS(RINDEL_LLBSP, _)
     RINDEL_BINARY_OPS(RINDEL_LKBSP, _)
@@ -740,6 +842,7 @@ op_Slow:
 #undef RINDEL_LKBSP
 #undef RINDEL_MKBSP
 #undef RINDEL_LOOP_TEST
+#undef RINDEL_COUNTED
 #undef RINDEL_LOOPLL
 #undef RINDEL_LOOPLK
 #undef RINDEL_INCLOOPLL
@@ -757,7 +860,7 @@ op_Slow:
     RINDEL_FCASE(IncStmt) {
         const int64_t x = fp + d->arg;
         const int64_t slot = fp + d->arg2;
-        if (sp >= kStackWords || fp + d->count >= kStackWords) goto op_Load;
+        RINDEL_FRAME_OR(1, Load);
         st[sp] = st[x];
         st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);
         pc += 7;
@@ -766,7 +869,7 @@ op_Slow:
     RINDEL_FCASE(DecStmt) {
         const int64_t x = fp + d->arg;
         const int64_t slot = fp + d->arg2;
-        if (sp >= kStackWords || fp + d->count >= kStackWords) goto op_Load;
+        RINDEL_FRAME_OR(1, Load);
         st[sp] = st[x];
         st[slot].raw = fxm::sub(st[slot].raw, fxm::kOne);
         pc += 7;
@@ -775,7 +878,7 @@ op_Slow:
     RINDEL_FCASE(IncStmtJmp) {
         const int64_t x = fp + d->arg;
         const int64_t slot = fp + d->arg2;
-        if (sp >= kStackWords || fp + d->count >= kStackWords) goto op_Load;
+        RINDEL_FRAME_OR(1, Load);
         st[sp] = st[x];
         st[slot].raw = fxm::add(st[slot].raw, fxm::kOne);
         RINDEL_JUMP(d[7].imm, 4);
@@ -783,7 +886,7 @@ op_Slow:
     RINDEL_FCASE(LoadStorePop) {
         const int64_t x = fp + d->arg;
         const int64_t slot = fp + d->arg2;
-        if (sp >= kStackWords || fp + d->count >= kStackWords) goto op_Load;
+        RINDEL_FRAME_OR(1, Load);
         st[sp] = st[x];
         st[slot] = st[sp];
         pc += 7;
@@ -799,7 +902,7 @@ op_Slow:
     }
     RINDEL_FCASE(MemberLoad) {
         const int32_t n = d->arg;
-        if (sp >= kStackWords || n < 0 || n >= kMemberWords) goto op_AddrM;
+        if (sp >= kStackWords) goto op_AddrM;
         RINDEL_MEMBERS();
         if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController);
         block = members;
@@ -810,7 +913,7 @@ op_Slow:
     }
     RINDEL_FCASE(MemberStorePop) {
         const int32_t n = d->arg;
-        if (sp < 1 || n < 0 || n >= kMemberWords) goto op_AddrM;
+        if (sp < 1) goto op_AddrM;
         RINDEL_MEMBERS();
         if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController);
         block = members;
@@ -859,19 +962,20 @@ op_Fault:
 #undef RINDEL_MEMBERS
 #undef RINDEL_BINARY
 #undef RINDEL_ROOM
+#undef RINDEL_FRAME_OR
 #undef RINDEL_NEED
 #undef RINDEL_FAIL
 
 stop:
-    th->pc_ = ended ? 0 : static_cast<int32_t>(codeStart + (pc - ops));
-    th->sp_ = static_cast<int32_t>(sp);
-    th->fp_ = static_cast<int32_t>(fp);
+    th->at_ = ended ? nullptr : pc;
+    th->sp_ = static_cast<int8_t>(sp);
+    th->fp_ = static_cast<int8_t>(fp);
     th->addr_ = addr;
     th->addrBlock_ = block;
     th->noteFrame();
     // what is left of the budget after the last instruction started
     m.chargeInstructions(budget - (room + lastRem - 1));
-    ended = why != ScriptFault::None ? th->fault(why) : th->pc_ == 0;
+    ended = why != ScriptFault::None ? th->fault(why) : th->at_ == nullptr;
 
 after_step:
     if (m.epoch_ != epoch) return;  // a native reset or reloaded the machine

@@ -47,26 +47,34 @@ const char* scriptFaultText(ScriptFault f) {
 void ScriptThread::start(int32_t hostWord, const FuncEntry& func, const Fixed* args, int argCount,
                          bool runAfterGone) {
     wait_ = 0;
-    pc_ = func.codeOffset;
+    // offset 0 is the header: a thread sent there has ended, as pc 0 says
+    at_ = func.codeOffset == 0
+              ? nullptr
+              : machine_->decoded().ops() + machine_->decoded().entryOf(func.codeOffset);
     // No word or address survives from the thread's last life.
     zeroWords(stack_);
     addr_ = nullptr;
     addrBlock_ = nullptr;
-    membersHint_ = nullptr;
     stack_[0] = Fixed::fromRaw(runAfterGone ? 1 : 0);
     stack_[1] = Fixed::fromRaw(hostWord);
     // Words 2 and 3 stay 0: no return position, caller's fp 0.
     const int params = func.paramCount;  // 0..60, checked at load
     const int copied = args != nullptr ? std::clamp(argCount, 0, params) : 0;
     std::copy(args, args + copied, stack_.begin() + kFrameHeaderWords);
-    sp_ = kFrameHeaderWords + params;
+    sp_ = static_cast<int8_t>(kFrameHeaderWords + params);
     fp_ = 0;
     noteFrame();
     machine_->resolve(hostWord)->onCall();
 }
 
+int32_t ScriptThread::pc() const {
+    if (at_ == nullptr) return 0;
+    const DecodedCode& dc = machine_->decoded();
+    return static_cast<int32_t>(dc.codeStart() + (at_ - dc.ops()));
+}
+
 bool ScriptThread::fault(ScriptFault f) {
-    pc_ = 0;
+    at_ = nullptr;
     machine_->noteFault(f);
     return true;
 }

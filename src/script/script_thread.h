@@ -13,6 +13,7 @@ namespace Rindel {
 
 class Machine;
 class IController;
+struct DecodedOp;
 
 // Why a thread was ended by the machine rather than by its own code.
 enum class ScriptFault : uint8_t {
@@ -42,7 +43,7 @@ public:
     void start(int32_t hostWord, const FuncEntry& func, const Fixed* args, int argCount,
                bool runAfterGone);
 
-    bool ended() const { return pc_ == 0; }
+    bool ended() const { return at_ == nullptr; }
     int32_t selfWord() const { return stack_[static_cast<size_t>(fp_ + 1)].raw; }
     bool runsAfterGone() const { return stack_[0].raw != 0; }
     int32_t waitCount() const { return wait_; }
@@ -50,7 +51,7 @@ public:
     int fp() const { return fp_; }
     Fixed word(int i) const { return stack_[static_cast<size_t>(i)]; }
     // The code offset of the next instruction; 0 once ended.
-    int32_t pc() const { return pc_; }
+    int32_t pc() const;
 
 private:
     friend class Machine;
@@ -67,30 +68,29 @@ private:
         selfWord_ = stack_[static_cast<size_t>(fp_ + 1)].raw;
     }
 
-    // Line 0 holds all a step that only counts down reads, and what the scheduler reads of a
-    // thread ahead of it; the stack starts on line 1.
-    int32_t pc_ = 0;  // offset into the image; offset 0 is the header, never code
-    int32_t sp_ = 0;
-    int32_t fp_ = 0;
+    // Line 0 holds all a step reads and writes of the thread besides its stack words, and what
+    // the scheduler reads of a thread ahead of it; the stack starts on line 1.
+    // The decoded entry of the next instruction, so a resume needs no lookup; null once ended.
+    const DecodedOp* at_ = nullptr;
     int32_t wait_ = 0;
-    // The machine's running list, in start order.
-    ScriptThread* prev_ = nullptr;
-    ScriptThread* next_ = nullptr;
-    Machine* machine_;
-    // The member block the last step used: only fetched ahead of time, never trusted.
-    const Fixed* membersHint_ = nullptr;
     // Words 0 and fp + 1 as the last step left them; only start and execute write the stack.
     int32_t selfWord_ = 0;
+    int32_t cachedWord_ = 0;
+    int8_t sp_ = 0;  // 0..64
+    int8_t fp_ = 0;
     bool runsAfterGone_ = false;
-    alignas(64) std::array<Fixed, kStackWords> stack_{};
+    // The machine's running list, in start order (prev_ is read only to unlink).
+    ScriptThread* next_ = nullptr;
     Fixed* addr_ = nullptr;
     Fixed* addrBlock_ = nullptr;  // the 64-word block addr_ must stay in
-    // The member block of the last lookup, kept across steps: good while the host the word
-    // names still answers with the same controller, one of the machine's own, whose words
-    // never move.
+    // The member block of the last lookup, kept across steps and lives: good while the host
+    // cachedWord_ names still answers with the same controller, one of the machine's own, whose
+    // words never move. The scheduler fetches it ahead of time.
     const IController* cachedController_ = nullptr;
     Fixed* cachedMembers_ = nullptr;
-    int32_t cachedWord_ = 0;
+    alignas(64) std::array<Fixed, kStackWords> stack_{};
+    ScriptThread* prev_ = nullptr;
+    Machine* machine_;
 };
 
 }  // namespace Rindel

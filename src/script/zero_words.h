@@ -19,12 +19,24 @@ inline void zeroWords(std::array<Fixed, 64>& words) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     auto* p = reinterpret_cast<__m128i*>(words.data());  // __m128i may alias anything
-    for (int i = 0; i < 16; ++i) {
-        _mm_storeu_si128(p + i, zero);
-#if defined(__GNUC__)
-        asm("" : "+r"(p));  // or the compiler turns the loop back into the string store
-#endif
-    }
+    // written out: a loop costs a compare and a branch per store, and the compiler would turn
+    // it back into the string store
+    _mm_storeu_si128(p + 0, zero);
+    _mm_storeu_si128(p + 1, zero);
+    _mm_storeu_si128(p + 2, zero);
+    _mm_storeu_si128(p + 3, zero);
+    _mm_storeu_si128(p + 4, zero);
+    _mm_storeu_si128(p + 5, zero);
+    _mm_storeu_si128(p + 6, zero);
+    _mm_storeu_si128(p + 7, zero);
+    _mm_storeu_si128(p + 8, zero);
+    _mm_storeu_si128(p + 9, zero);
+    _mm_storeu_si128(p + 10, zero);
+    _mm_storeu_si128(p + 11, zero);
+    _mm_storeu_si128(p + 12, zero);
+    _mm_storeu_si128(p + 13, zero);
+    _mm_storeu_si128(p + 14, zero);
+    _mm_storeu_si128(p + 15, zero);
 #else
     words.fill(Fixed{});
 #endif

@@ -369,6 +369,55 @@ TEST(VelkoLoad, AQuitDuringABuildHashesNoSceneTheWorkerHolds) {
     expectInOrder(rig.log, {"scene 1 reset", "scene 1 deleted"});
 }
 
+// The players' inputs and the scene pointer are the worker's too while a job runs: a game
+// scene's teardown and a replay's stage set-up reset the inputs there. After a quit the frame
+// hook's state hash and play hash must read neither.
+TEST(VelkoLoad, AQuitDuringABuildReadsNeitherTheInputsNorTheSceneTheWorkerChanges) {
+    VelkoRig rig;
+    Velko& app = rig.app;
+    rig.scenes.behaviour[0] = [&app](int update) {
+        if (update == 2) {
+            app.changeScene(1, true);
+        }
+    };
+    std::atomic<int> step{0};  // 1 building, 2 inputs may change, 3 changed, 4 may end
+    auto waitFor = [&step](int wanted) {
+        for (int i = 0; i < 5000 && step < wanted; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return step >= wanted;
+    };
+    rig.scenes.duringReset = [&app, &step, &waitFor](int id) {
+        if (id != 1) {
+            return;
+        }
+        step = 1;
+        waitFor(2);
+        app.input().player(0).reset(PlayerInput::kReplayed);
+        step = 3;
+        waitFor(4);
+    };
+    rig.init();
+    rig.input.inner.keyboard[44] = 0x80;  // Z: SHOT, held into the change
+    app.update();  // the keyboard is taken up here; the key is read from the next poll
+    app.update();
+    ASSERT_NE(app.input().player(0).state(kButtonShot), InputState::Up);
+    rig.window.push(WindowEvent::Kind::quit);
+    app.update();
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_EQ(app.currentScene(), nullptr) << "the scene the worker is building";
+    StateHash first;
+    app.hashState(first);
+    step = 2;
+    ASSERT_TRUE(waitFor(3));
+    StateHash second;
+    app.hashState(second);
+    EXPECT_EQ(first.value(), second.value()) << "the inputs the worker resets were hashed";
+    step = 4;
+    app.shutdown();
+    EXPECT_EQ(app.currentScene(), nullptr);
+}
+
 TEST(Velko, ALostDeviceWhileLoadingIsResetOnceTheJobHasEnded) {
     VelkoRig rig;
     Velko& app = rig.app;

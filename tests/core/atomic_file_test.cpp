@@ -1,6 +1,7 @@
 #include "core/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,46 @@ TEST_F(AtomicFileTest, TheFileReplacesTheOldOneThenItsFolderIsSynced) {
         EXPECT_FALSE(fs::exists(tmp));
         TearDown();
     }
+}
+
+// The new file replaces the old one's content, not its permissions: a save the player made
+// private stays private. A file that did not exist yet gets the usual ones.
+TEST_F(AtomicFileTest, TheNewFileKeepsTheOldOnesPermissions) {
+    const mode_t savedMask = umask(022);
+    const std::string fresh = folder + "/fresh.dat";
+    for (const std::string& target : {path, fresh}) {
+        SCOPED_TRACE(target);
+        AtomicFile out(target);
+        ASSERT_TRUE(out.open());
+        ASSERT_EQ(out.file().write("new", 3), 3);
+        if (target == path) fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_TRUE(out.commit([](MyFile&) { return true; }));
+    }
+    umask(savedMask);
+    EXPECT_EQ(contents(), "new");
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(fresh).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                   fs::perms::group_read | fs::perms::others_read);
+}
+
+// A temporary a crash left behind, or a link put in its place, is replaced rather than written
+// through: whatever it points at stays as it was.
+TEST_F(AtomicFileTest, ALeftoverTemporaryIsNotWrittenThrough) {
+    const std::string other = folder + "/other.dat";
+    std::ofstream(other) << "other";
+    fs::create_symlink(other, path + ".tmp");
+    {
+        AtomicFile out(path);
+        ASSERT_TRUE(out.open());
+        ASSERT_EQ(out.file().write("new", 3), 3);
+        EXPECT_TRUE(out.commit([](MyFile&) { return true; }));
+    }
+    std::ifstream in(other);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "other");
+    EXPECT_EQ(contents(), "new");
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
 TEST_F(AtomicFileTest, TheSystemSyncsAnExistingFolderOnly) {

@@ -184,8 +184,46 @@ private:
         maybeMark(c);
     }
 
+    // A label now and then only: the counted loop's shape should mostly stay whole.
+    void rareMark(Code& c) {
+        if (chance(3)) mark(c);
+    }
+    // for (i = k; i < n; i++) x = x A (y A k), the loop that runs whole iterations at once,
+    // with its words aliasing each other now and then.
+    void countedLoop(Code& c) {
+        const int i = slot();
+        c.push(chance(80) ? 0 : constant());
+        with16(c, Opcode::Store, i);
+        c.op(Opcode::Pop);
+        const int top = c.newLabel();
+        const int end = c.newLabel();
+        c.bind(top);
+        rareMark(c);
+        c.op(Opcode::Load).i16(chance(90) ? i : slot());
+        if (chance(50)) {
+            c.op(Opcode::Load).i16(chance(90) ? 4 : slot());
+        } else {
+            c.push(chance(70) ? pick(0, 40) * kOne : constant());
+        }
+        c.op(chance(70) ? Opcode::Lt : compare());
+        c.jump(Opcode::Jz, end);
+        rareMark(c);
+        c.op(Opcode::Load).i16(slot());
+        c.op(Opcode::Load).i16(chance(60) ? i : slot());
+        rareMark(c);
+        c.push(constant());
+        c.op(static_cast<Opcode>(pick(10, 13))).op(static_cast<Opcode>(pick(10, 13)));
+        rareMark(c);
+        c.op(Opcode::Store).i16(chance(90) ? slot() : i).op(Opcode::Pop);
+        rareMark(c);
+        c.op(Opcode::Load).i16(i).op(Opcode::IncL).i16(chance(95) ? i : slot());
+        rareMark(c);
+        c.op(Opcode::Pop).jump(Opcode::Jmp, top);
+        c.bind(end);
+    }
+
     void statement(Code& c, int funcs, int depth) {
-        switch (pick(0, 23)) {
+        switch (pick(0, 25)) {
             case 0:  // x = a op b
                 with16(c, Opcode::Load, slot());
                 maybeMark(c);
@@ -427,6 +465,10 @@ private:
                     ++depth_;
                 }
                 break;
+            case 24:
+            case 25:
+                countedLoop(c);
+                break;
             case 22:  // x = a word just above the top: what the last sequences left there
             case 23:
                 with16(c, Opcode::Load, depth_ + pick(0, 3) - (chance(10) ? 1 : 0));
@@ -604,6 +646,8 @@ TEST(FusedEquivalence, TheFusedFormIsInUseAndTheSwitchTurnsItOff) {
             EXPECT_EQ(f[22].count, 5);  // the largest frame word of the three
             EXPECT_EQ(f[39].run, Rindel::kFused_LoopLK_Lt);
             EXPECT_EQ(f[39].imm, f[39].rem - 4 - f[10].rem);
+            // and runs whole iterations of test, body and step in one go
+            EXPECT_EQ(f[39].loop, 1 + Rindel::countedLoopIndex(false, 2, 4 * 2 + 0));
         } else {
             EXPECT_EQ(superinstructions, 0);
         }
