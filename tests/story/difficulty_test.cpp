@@ -1,12 +1,15 @@
-// How hard the story is, measured: every stage at every difficulty played once by the computer
-// brain standing in for a player, kept whole by the test switch. The hits it takes and the
-// bullets the opponent keeps on screen rise from Easy to Extra on every stage (the bullets by a
-// quarter at each step), the stages get harder one after another, and the bosses' rows pay
-// more on each stage.
+// How hard the story is, measured: every stage at every difficulty played by the computer
+// brain standing in for a player (four of them, a frame apart), kept whole by the test switch.
+// The hits it takes and the bullets the opponent keeps on screen rise from Easy to Extra on
+// every stage (the bullets by a quarter at each step), the stages get harder one after another,
+// and the bosses' rows pay more on each stage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 #include "story_support.h"
@@ -16,27 +19,70 @@ namespace {
 
 constexpr int kStageFrames = 4 * 60 * 60;
 
+// One brain's play moves the hits a few either way by chance: the same brain a frame or two
+// late meets the patterns differently (over eight such players a stage's total over the four
+// difficulties spreads with a standard deviation of about 8 % of it, one difficulty's hits by
+// about 2). So every stage is played by four brains, 0 to 3 frames late, and their hits are
+// summed: the sum's chance spread is half a single player's in proportion, about 4 %, and the
+// difference of two stages' sums about 6 %.
+constexpr int kDelays[] = {0, 1, 2, 3};
+constexpr int kPlayers = static_cast<int>(std::size(kDelays));
+// Each stage's sum over the four difficulties tops the one before by a tenth at least: well
+// clear of chance (1.7 standard deviations of the difference, 3 counting that the ladder's
+// steps are 15 % and more), so each stage is plainly the harder one.
+constexpr double kStageRise = 1.10;
+// Each difficulty step adds more hits than chance gives: one a player at least.
+constexpr int kStepRise = kPlayers;
+// At a single difficulty a stage may fall short of the one before only within chance: one hit
+// a player (the standard deviation of a difficulty's sum is about four).
+constexpr int kStageSlack = kPlayers;
+
 struct Figures {
-    int hits = 0;
-    double bullets = 0;  // on screen, on average over the fights
+    int hits = 0;        // summed over the players
+    double bullets = 0;  // on screen, on average over the fights and the players
     int peak = 0;
     int bossScore = 0;
+    bool cleared = true;
 };
 
 TEST(Difficulty, RisesWithEachStepAndThroughTheStages) {
     const Pack* pack = Pack::get();
     if (pack == nullptr) GTEST_SKIP() << "the pack is not built";
     const std::vector<StageId>& stages = builtStages();
-    std::vector<std::vector<Figures>> f(stages.size(), std::vector<Figures>(4));
-    for (size_t i = 0; i < stages.size(); ++i) {
-        for (int d = 0; d < 4; ++d) {
-            const StageRun run = runStage(*pack, stages[i], d, true, kStageFrames);
-            EXPECT_TRUE(run.cleared) << imageName(stages[i], d);
-            f[i][static_cast<size_t>(d)] = {run.hitsTaken, run.meanBullets(), run.peakBullets,
-                                            run.bossScore};
-        }
+    // Every run on its own simulator; the pack is only read. Runs are spread over a few
+    // threads (the plays are deterministic, so the figures do not depend on it).
+    std::vector<StageRun> runs(stages.size() * 4 * kPlayers);
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+    for (unsigned w = 0; w < threads; ++w) {
+        workers.emplace_back([&] {
+            for (size_t j = next++; j < runs.size(); j = next++) {
+                const size_t i = j / (4 * kPlayers);
+                const int d = static_cast<int>(j / kPlayers % 4);
+                runs[j] =
+                    runStage(*pack, stages[i], d, true, kStageFrames, {}, kDelays[j % kPlayers]);
+            }
+        });
     }
-    std::printf("hits taken (bullets on screen on average / at most)\n");
+    for (std::thread& t : workers) t.join();
+
+    std::vector<std::vector<Figures>> f(stages.size(), std::vector<Figures>(4));
+    for (size_t j = 0; j < runs.size(); ++j) {
+        const StageRun& run = runs[j];
+        Figures& x = f[j / (4 * kPlayers)][j / kPlayers % 4];
+        EXPECT_TRUE(run.cleared) << imageName(stages[j / (4 * kPlayers)],
+                                              static_cast<int>(j / kPlayers % 4))
+                                 << " delay " << kDelays[j % kPlayers];
+        x.cleared = x.cleared && run.cleared;
+        x.hits += run.hitsTaken;
+        x.bullets += run.meanBullets() / kPlayers;
+        x.peak = std::max(x.peak, run.peakBullets);
+        // The boss's score is the row's, whoever plays.
+        if (j % kPlayers == 0) x.bossScore = run.bossScore;
+        EXPECT_EQ(run.bossScore, x.bossScore);
+    }
+    std::printf("hits taken by %d players (bullets on screen on average / at most)\n", kPlayers);
     std::printf("stage   Easy           Normal         Hard           Extra          boss row\n");
     for (size_t i = 0; i < stages.size(); ++i) {
         std::printf("st%d%d ", stages[i].protagonist, stages[i].stage);
@@ -47,7 +93,7 @@ TEST(Difficulty, RisesWithEachStepAndThroughTheStages) {
     for (size_t i = 0; i < stages.size(); ++i) {
         SCOPED_TRACE(imageName(stages[i], 0));
         for (size_t d = 1; d < 4; ++d) {
-            EXPECT_LT(f[i][d - 1].hits, f[i][d].hits) << "difficulty " << d;
+            EXPECT_GE(f[i][d].hits, f[i][d - 1].hits + kStepRise) << "difficulty " << d;
             // By a quarter at least: the record's difficulty alone (companions per kills, the
             // opponent's pace) moves the figures a little, so an Extra that fired Hard's patterns
             // would still edge past Hard by a hit and a few bullets.
@@ -56,10 +102,10 @@ TEST(Difficulty, RisesWithEachStepAndThroughTheStages) {
         }
         EXPECT_GT(f[i][0].bossScore, 0);
     }
-    // Per protagonist: the last stage is harder than the first at every difficulty; over all
-    // four difficulties together each stage is at least as hard as the one before and stages 3
-    // to 5 are each harder than stages 1 and 2; and each stage's boss pays more than the one
-    // before.
+    // Per protagonist: the last stage is harder than the first at every difficulty, and no stage
+    // is easier than the one before at any difficulty beyond chance; over all four difficulties
+    // together each stage is harder than the one before by kStageRise; and each stage's boss
+    // pays more than the one before.
     for (int p : {0, 5}) {
         std::vector<size_t> order;
         for (size_t i = 0; i < stages.size(); ++i)
@@ -67,6 +113,10 @@ TEST(Difficulty, RisesWithEachStepAndThroughTheStages) {
         ASSERT_EQ(order.size(), 5u);
         for (size_t d = 0; d < 4; ++d) {
             EXPECT_GT(f[order[4]][d].hits, f[order[0]][d].hits) << p << " difficulty " << d;
+            for (size_t k = 1; k < 5; ++k) {
+                EXPECT_GE(f[order[k]][d].hits, f[order[k - 1]][d].hits - kStageSlack)
+                    << p << " stage " << k + 1 << " difficulty " << d;
+            }
         }
         int total[5] = {};
         for (size_t k = 0; k < 5; ++k) {
@@ -78,9 +128,8 @@ TEST(Difficulty, RisesWithEachStepAndThroughTheStages) {
         }
         std::printf("protagonist %d, hits over the four difficulties by stage: %d %d %d %d %d\n", p,
                     total[0], total[1], total[2], total[3], total[4]);
-        for (int k = 1; k < 5; ++k) EXPECT_GE(total[k], total[k - 1]) << p << " stage " << k + 1;
-        for (int late = 2; late < 5; ++late) {
-            EXPECT_GT(total[late], std::max(total[0], total[1])) << p << " stage " << late + 1;
+        for (int k = 1; k < 5; ++k) {
+            EXPECT_GE(total[k], total[k - 1] * kStageRise) << p << " stage " << k + 1;
         }
     }
 }

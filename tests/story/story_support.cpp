@@ -140,7 +140,7 @@ DialogueRun playDialogue(const Pack& pack, const std::string& name, int maxFrame
 }
 
 StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, int maxFrames,
-                  const StageWatch& watch) {
+                  const StageWatch& watch, int brainDelay) {
     StageRun run;
     fieldsim::SimSetup setup;
     setup.mode = 0;
@@ -203,6 +203,7 @@ StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, 
     before.reserve(2400);
     now.reserve(2400);
     CpuBrain brain(&sim.field(0));
+    std::vector<uint8_t> held(static_cast<size_t>(std::max(brainDelay, 0)) + 1, 0);
     stepPhase();
     while (!run.cleared && !run.stalled && run.frames < maxFrames) {
         bool fighting = true;
@@ -218,7 +219,8 @@ StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, 
         }
         // The brain steers side 0; in a dialogue the game holds its fire, here it rests.
         brain.evaluate();
-        const uint8_t bits = brain.inputBits();
+        held[static_cast<size_t>(run.frames) % held.size()] = brain.inputBits();
+        const uint8_t bits = held[static_cast<size_t>(run.frames + 1) % held.size()];
         sim.step(fighting ? bits : uint8_t{0}, 0);
         ++run.frames;
         run.hashes.push_back(sim.hash());

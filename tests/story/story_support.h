@@ -81,8 +81,10 @@ struct StageRun {
 // Runs a whole stage: dialogues, phases and boss sub-phases until NextMode 2 or maxFrames.
 // Side 0 is played by the computer brain; unhittable puts its lives back after each hit.
 // watch, when given, sees the simulator after every frame and stops the run by returning false.
+// brainDelay holds the brain's input back that many frames: the same player a moment slower,
+// which shows how far the figures move by chance alone.
 using StageWatch = std::function<bool(fieldsim::FieldSim&, const StageRun&)>;
 StageRun runStage(const Pack& pack, StageId s, int difficulty, bool unhittable, int maxFrames,
-                  const StageWatch& watch = {});
+                  const StageWatch& watch = {}, int brainDelay = 0);
 
 }  // namespace story_test
