@@ -19,22 +19,22 @@ namespace {
 
 constexpr int kStageFrames = 4 * 60 * 60;
 
-// One brain's play moves the hits a few either way by chance: the same brain a frame or two
-// late meets the patterns differently (over eight such players a stage's total over the four
-// difficulties spreads with a standard deviation of about 8 % of it, one difficulty's hits by
-// about 2). So every stage is played by four brains, 0 to 3 frames late, and their hits are
-// summed: the sum's chance spread is half a single player's in proportion, about 4 %, and the
-// difference of two stages' sums about 6 %.
+// One brain's play moves the hits by chance: the same brain a frame or two late meets the
+// patterns differently. Over eight such players (0 to 7 frames late) a stage's hits over the
+// four difficulties spread with a standard deviation of 7 % of them (11 % at most), one
+// difficulty's hits by 1.4 (2.3 at most). So every stage is played by four brains, 0 to 3
+// frames late, and their hits are summed: the sum spreads by about 3.5 %, the difference of
+// two stages' sums by about 5 %, of two difficulties' sums by about 4 hits.
 constexpr int kDelays[] = {0, 1, 2, 3};
 constexpr int kPlayers = static_cast<int>(std::size(kDelays));
-// Each stage's sum over the four difficulties tops the one before by a tenth at least: well
-// clear of chance (1.7 standard deviations of the difference, 3 counting that the ladder's
-// steps are 15 % and more), so each stage is plainly the harder one.
+// Each stage's sum over the four difficulties tops the one before by a tenth at least, twice
+// what chance moves it by (the ladder's steps are 15 % and more, also for the players 4 to 7
+// frames late).
 constexpr double kStageRise = 1.10;
-// Each difficulty step adds more hits than chance gives: one a player at least.
+// Each difficulty step adds one hit a player at least, beyond chance's standard deviation.
 constexpr int kStepRise = kPlayers;
 // At a single difficulty a stage may fall short of the one before only within chance: one hit
-// a player (the standard deviation of a difficulty's sum is about four).
+// a player.
 constexpr int kStageSlack = kPlayers;
 
 struct Figures {
