@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/my_file.h"
 
@@ -60,6 +62,22 @@ inline void mendChecksum(const std::string& path, int key, size_t size) {
     f.setKey(key);
     f.seek(4, SEEK_SET);
     f.writeChecksum();
+}
+
+// For LLVMFuzzerInitialize of a target whose reader says on stderr what it did with each damaged
+// file: the game keeps its line, the fuzzer has libFuzzer send the target's stderr to /dev/null
+// (-close_fd_mask=2; its own output and sanitizer reports still show) unless told otherwise.
+inline void quietStderr(int* argc, char*** argv) {
+    for (int i = 1; i < *argc; ++i) {
+        if (std::string_view((*argv)[i]).starts_with("-close_fd_mask=")) return;
+    }
+    static std::vector<char*> args;
+    static char flag[] = "-close_fd_mask=2";
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + 1, flag);
+    args.push_back(nullptr);
+    *argc += 1;
+    *argv = args.data();
 }
 
 }  // namespace fuzzfile

@@ -2,15 +2,13 @@
 // The first byte picks the reader; the checksum is signed again half the time so the bytes get
 // past it to the field checks. Nothing may crash, read outside the file or size anything from a
 // length it holds; what loads must be in range.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "core/my_file.h"
+#include "file_fuzz.h"
 #include "input/key_table.h"
 #include "input/player_input.h"
 #include "scenes/replay_file.h"
@@ -18,28 +16,12 @@
 
 namespace {
 
-const std::string& folder() {
-    static const std::string dir = [] {
-        char name[] = "/tmp/velko_fuzz_XXXXXX";
-        const char* made = mkdtemp(name);
-        std::string d = made ? made : "/tmp";
-        mkdir((d + "/replay").c_str(), 0755);
-        return d;
-    }();
-    return dir;
-}
+// The reader's folder is removed again when the fuzzer exits.
+const std::string& folder() { return fuzzfile::folder(); }
 
 void writeFile(const std::string& path, const uint8_t* data, size_t size, int key, bool sign) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-    if (!sign || size < 6) return;
-    MyFile f;
-    if (!f.open(path.c_str(), "rb+")) return;
-    f.setKey(key);
-    f.seek(4, SEEK_SET);
-    f.writeChecksum();
+    fuzzfile::write(path, data, size);
+    if (sign) fuzzfile::mendChecksum(path, key, size);
 }
 
 void check(bool ok) {
@@ -98,6 +80,11 @@ void replayFile(const uint8_t* data, size_t size, bool sign) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzfile::quietStderr(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

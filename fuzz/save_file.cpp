@@ -17,6 +17,11 @@ bool same(const SaveData& a, const SaveData& b) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzfile::quietStderr(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const std::string path = fuzzfile::folder() + "/Velko.dat";

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzz build for a bounded time: fuzz.sh <build folder> <seconds>
+# Runs every fuzz target of a fuzz build for a bounded time:
+#   fuzz.sh <build folder> <seconds> [built textures folder, for the picture seeds]
 # Targets run side by side (each is single-threaded), at most half the cores at once.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dir="$root/${1:-build-fuzz}"
 seconds="${2:-60}"
+textures="${3:-$root/build/data/textures}"
 jobs="${VELKO_FUZZ_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
 shopt -s nullglob
 targets=("$dir"/fuzz/fuzz_*)
@@ -14,7 +16,7 @@ trap 'rm -rf "$logs"' EXIT
 made="$dir/fuzz/seeds"
 if [[ -x "$dir/fuzz/make_fuzz_seeds" ]]; then
   rm -rf "$made"
-  "$dir/fuzz/make_fuzz_seeds" "$made" "$root/data/layouts"
+  "$dir/fuzz/make_fuzz_seeds" "$made" "$root/data/layouts" "$textures"
 fi
 
 run_one() {

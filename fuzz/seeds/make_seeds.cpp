@@ -1,8 +1,11 @@
 // Writes the seed corpora of the file fuzz targets, made by the game's own writers so they stay
-// in step with the formats: make_fuzz_seeds <out folder> [data/layouts folder]
+// in step with the formats: make_fuzz_seeds <out folder> [data/layouts folder] [built textures]
 //   <out>/save_file/      flag byte + "Velko.dat"
 //   <out>/temp_record/    "temp.dat" as a live game leaves it
 //   <out>/layout_player/  declarations, NUL, layout, NUL, input bytes
+//   <out>/color_map/      the cloud layout image, and the pack's own when given
+//   <out>/png_decoder/    the game's smaller pictures when given
+//   <out>/texture_loader/ three bytes (flags, rectangle) + a picture
 //   <out>/image_loader/   script images from the compiler: counted loops, members, waits, new
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include "core/my_file.h"
 #include "input/key_table.h"
 #include "input/player_input.h"
+#include "platform/render/png_codec.h"
 #include "scenes/replay_file.h"
 #include "scenes/save_file.h"
 #include "script/compiler/memory_source_provider.h"
@@ -83,6 +87,42 @@ PlayRecord header(int mode, int stage) {
     return r;
 }
 
+// A cloud layout like stage 1's, written by the screenshot writer: 128 columns, a cloud in
+// rows 0, 4 and 8 now and then, green for the height.
+void writeCloudMap(const fs::path& path) {
+    Image map;
+    map.width = 128;
+    map.height = 12;
+    map.pixels.resize(static_cast<size_t>(map.width) * static_cast<size_t>(map.height));
+    for (int y = 0; y < map.height; ++y) {
+        for (int x = 0; x < map.width; ++x) {
+            const bool cloud = y % 4 == 0 && (x * 7 + y * 13) % 5 < 3;
+            const uint32_t green = static_cast<uint32_t>(60 + (x * 37 + y * 11) % 170);
+            map.pixels[static_cast<size_t>(y) * 128 + static_cast<size_t>(x)] =
+                0xFF000000u | green << 8 | (cloud ? 0xFFu : 0u);
+        }
+    }
+    writePngRgb(path.string(), map);
+}
+
+// The built pictures small enough to fuzz quickly (the large ones add time, not new paths).
+void copyPictures(const fs::path& out, const fs::path& textures) {
+    constexpr std::uintmax_t kLargest = 64 * 1024;
+    int flags = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(textures)) {
+        if (e.path().extension() != ".png" || e.file_size() > kLargest) continue;
+        const std::string png = slurp(e.path());
+        const std::string name = e.path().stem().string();
+        put(out / "png_decoder" / name, png);
+        if (name.find("cmap") != std::string::npos) put(out / "color_map" / name, png);
+        // both texel formats, rectangles smaller and larger than the picture
+        const char head[3] = {static_cast<char>(flags & 1), static_cast<char>(flags * 37),
+                              static_cast<char>(255 - flags * 11)};
+        put(out / "texture_loader" / name, std::string(head, 3) + png);
+        ++flags;
+    }
+}
+
 // The compiler's image of one source, or nothing when it does not compile.
 std::string compileScript(const std::string& source) {
     Rindel::MemorySourceProvider sources;
@@ -121,12 +161,14 @@ void writeImages(const fs::path& dir) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: make_fuzz_seeds <out folder> [layouts folder]\n");
+        std::fprintf(stderr,
+                     "usage: make_fuzz_seeds <out folder> [layouts folder] [textures folder]\n");
         return 2;
     }
     const fs::path out = argv[1];
     const fs::path work = out / "work";
-    for (const char* name : {"save_file", "temp_record", "layout_player", "image_loader"}) {
+    for (const char* name : {"save_file", "temp_record", "layout_player", "image_loader",
+                             "color_map", "png_decoder", "texture_loader"}) {
         fs::create_directories(out / name);
     }
     fs::create_directories(work / "replay");
@@ -168,6 +210,10 @@ int main(int argc, char** argv) {
         put(out / "layout_player" / "start",
             slurp(lay / "global.lay") + '\0' + slurp(lay / "start.lay"));
     }
+    writeCloudMap(out / "color_map" / "clouds");
+    put(out / "texture_loader" / "clouds",
+        std::string("\0\x3f\x07", 3) + slurp(out / "color_map" / "clouds"));
+    if (argc > 3 && fs::is_directory(argv[3])) copyPictures(out, argv[3]);
     writeImages(out / "image_loader");
     fs::remove_all(work);
     return 0;

@@ -53,6 +53,21 @@ TEST_F(ApplicationTest, FrameSkipTwoUpdatesThreeTimesPerDrawnAndPacedFrame) {
     EXPECT_FALSE(app.timerPacing());
 }
 
+// A scripted session draws only the passes whose hook asked for a picture; updates go on.
+TEST_F(ApplicationTest, DrawOnRequestDrawsOnlyThePassesTheHookAskedFor) {
+    start();
+    app.setDrawOnRequest(true);
+    app.setFrameHook([this](long pass) {
+        if (pass == 2 || pass == 6) app.requestDraw();
+    });
+    app.quitAfter = 9;
+    app.run();
+    EXPECT_EQ(app.updates, 9);
+    EXPECT_EQ(app.renders, 2);
+    EXPECT_EQ(count(Kind::beginScene), 2u);
+    EXPECT_EQ(count(Kind::present), 2u);
+}
+
 TEST_F(ApplicationTest, WithoutSkippingAVsyncedFrameNeverSleeps) {
     start();
     app.quitAfter = 5;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "core/play_record.h"
+
 namespace {
 
 CommandLine parse(std::vector<const char*> args) {
@@ -160,6 +162,39 @@ TEST(CommandLine, TheComputerPlayerAndTheKeptReplayAreTestOptions) {
         EXPECT_EQ(b.recordReplay, 0) << bad;
         EXPECT_EQ(b.ignored.size(), 1u) << bad;
     }
+}
+
+// A scripted session keeps its window and GL pictures but runs on the virtual clock with the
+// scripted keys only; the test switches are off unless named.
+TEST(CommandLine, AnInputScriptRunsScriptedOnTheVirtualClockWithTheSwitchesAsked) {
+    const CommandLine plain = parse({"--skip-launcher"});
+    EXPECT_FALSE(plain.virtualClock);
+    EXPECT_EQ(plain.gameSwitches, 0);
+    EXPECT_FALSE(plain.drawOnlyShots);
+
+    const CommandLine cl = parse({"--input=sdl", "--input-script=session.vks", "--invincible",
+                                  "--skip-dialogue", "--draw-only-shots"});
+    EXPECT_EQ(cl.inputScript, "session.vks");
+    EXPECT_EQ(cl.input, InputKind::scripted);  // whatever --input said
+    EXPECT_TRUE(cl.virtualClock);
+    EXPECT_FALSE(cl.headless);
+    EXPECT_EQ(cl.render, RenderBackend::gl);
+    EXPECT_TRUE(cl.drawOnlyShots);
+    EXPECT_EQ(cl.gameSwitches, PlayRecord::kSwitchUnhittable | PlayRecord::kSwitchSkipDialogue);
+    EXPECT_TRUE(cl.ignored.empty());
+
+    EXPECT_EQ(parse({"--skip-dialogue"}).gameSwitches, PlayRecord::kSwitchSkipDialogue);
+    EXPECT_TRUE(parse({"--headless"}).virtualClock);
+    EXPECT_EQ(parse({"--input-script="}).ignored.size(), 1u);
+}
+
+TEST(CommandLine, KeyNamesForScripts) {
+    const struct {
+        const char* name;
+        int code;
+    } cases[] = {{"z", 44}, {"esc", 1}, {"f1", 59},   {"w", 17}, {"a", 30},  {"s", 31}, {"d", 32},
+                 {"j", 36}, {"k", 37},  {"200", 200}, {"0", 0},  {"256", 0}, {"F1", 0}, {"", 0}};
+    for (const auto& c : cases) EXPECT_EQ(keyCode(c.name), c.code) << c.name;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/render/png_codec.h"
 #include "platform/render/recording/recording_device.h"
+#include "support/alloc_counter.h"
 
 namespace {
 
@@ -88,6 +89,48 @@ TEST(Png, ASideAboveTheCallersLimitIsRefusedAndLeavesNothing) {
     EXPECT_TRUE(out.pixels.empty());
     EXPECT_EQ(decodePng(bytes.data(), bytes.size(), out, kPngMaxSide + 1),
               RenderResult::invalidCall);
+}
+
+// The chunk CRC of PNG (ISO 3309), to sign a header rewritten by hand.
+uint32_t chunkCrc(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// A sound file whose header (signed again) claims side x side: its data holds 4 x 4.
+std::vector<uint8_t> claimingSide(uint32_t side) {
+    std::vector<uint8_t> bytes = encoded(pattern(4, 4));
+    // signature, IHDR length and type, then width and height; the CRC follows the 13 bytes
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + i] = static_cast<uint8_t>(side >> (24 - 8 * i));
+        bytes[20 + i] = static_cast<uint8_t>(side >> (24 - 8 * i));
+    }
+    const uint32_t crc = chunkCrc(&bytes[12], 17);
+    for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return bytes;
+}
+
+TEST(Png, AHeaderItsDataCannotFillIsRefusedBeforeItsRowsAreMade) {
+    // nearly all the rows missing (the old decoder made a gigabyte of rows for this file)
+    for (uint32_t side : {16384u, 1000u}) {
+        const std::vector<uint8_t> bytes = claimingSide(side);
+        Image out;
+        const long before = allocationCount();
+        EXPECT_EQ(decodePng(bytes.data(), bytes.size(), out), RenderResult::invalidData) << side;
+        EXPECT_EQ(allocationCount() - before, 0) << side;
+        EXPECT_TRUE(out.pixels.empty());
+    }
+    // a picture packed as tightly as deflate packs still decodes
+    Image flat{1024, 1024, std::vector<uint32_t>(1024 * 1024, 0xFF203040u)};
+    const std::vector<uint8_t> packed = encoded(flat);
+    ASSERT_LT(packed.size(), flat.pixels.size() * 4 / 300);
+    Image back;
+    ASSERT_EQ(decodePng(packed.data(), packed.size(), back), RenderResult::ok);
+    EXPECT_EQ(back.pixels, flat.pixels);
 }
 
 TEST(Png, LoadIntoCutsLargerAndPadsSmallerImages) {

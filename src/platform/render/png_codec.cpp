@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr uint64_t kInflateRatio = 1032;
+constexpr uint64_t kInflateSlack = 64;
+
 struct ReadSource {
     const uint8_t* data;
     size_t size;
@@ -50,6 +53,14 @@ bool decodeInto(DecodeState& s, ReadSource& src, png_uint_32 maxSide, png_uint_3
     width = png_get_image_width(s.png, s.info);
     height = png_get_image_height(s.png, s.info);
     if (width == 0 || height == 0 || width > maxSide || height > maxSide) {
+        return false;
+    }
+    // The rows are made before they are read: a header must not ask for more than the data
+    // left could inflate to (deflate packs at most 1032 bytes into one), so a damaged file of
+    // a few bytes cannot claim a gigabyte.
+    const uint64_t rowBytes = png_get_rowbytes(s.png, s.info);
+    const uint64_t left = src.size - src.offset;
+    if (static_cast<uint64_t>(height) * rowBytes > (left + kInflateSlack) * kInflateRatio) {
         return false;
     }
     int depth = png_get_bit_depth(s.png, s.info);
