@@ -78,12 +78,15 @@ bool parsePress(const char* text, KeyPress& out) {
     }
 }
 
-// "versus:A:B:S[:L]" or "practice:C:S:D"
+// "versus:A:B:S[:L]", "practice:C:S:D" or "story:C:D"
 bool parseStart(const std::string& text, StartGame& out) {
     long v[4] = {};
     const char* numbers = nullptr;
     StartGame s;
-    if (text.rfind("versus:", 0) == 0) {
+    if (text.rfind("story:", 0) == 0) {
+        s.mode = 0;
+        numbers = text.c_str() + 6;
+    } else if (text.rfind("versus:", 0) == 0) {
         s.mode = 1;
         numbers = text.c_str() + 7;
     } else if (text.rfind("practice:", 0) == 0) {
@@ -101,8 +104,13 @@ bool parseStart(const std::string& text, StartGame& out) {
         if (colon == nullptr) break;
         numbers = colon + 1;
     }
-    if (n != 3 && !(s.mode == 1 && n == 4)) return false;
-    if (s.mode == 1) {
+    const int wanted = s.mode == 0 ? 2 : 3;
+    if (n != wanted && !(s.mode == 1 && n == 4)) return false;
+    if (s.mode == 0) {
+        s.character[0] = static_cast<int>(v[0]);
+        s.difficulty = static_cast<int>(v[1]);
+        if (s.character[0] != 0 && s.character[0] != 5) return false;
+    } else if (s.mode == 1) {
         s.character[0] = static_cast<int>(v[0]);
         s.character[1] = static_cast<int>(v[1]);
         s.stage = static_cast<int>(v[2]);

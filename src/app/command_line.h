@@ -41,6 +41,7 @@
 //                              (L lives each, 1..7; 5 unless given)
 //   --start=practice:C:S:D     the same for practice of stage S with character C (0 or 5) and
 //                              difficulty D (0..3)
+//   --start=story:C:D          the same for a story game from stage 1
 //   --record-replay=N          when the first live game ends, keeps its record as replay N
 //                              (1..50) and closes the window
 #pragma once
@@ -63,7 +64,7 @@ struct KeyPress {
 
 // A game started without the title's menus (--start).
 struct StartGame {
-    int mode = -1;  // -1 none, 1 versus, 2 practice
+    int mode = -1;  // -1 none, 0 story, 1 versus, 2 practice
     int character[2] = {0, 1};
     int stage = 1;
     int difficulty = 0;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "app_fakes.h"
 #include "core/game_error.h"
@@ -297,10 +299,23 @@ TEST_F(ApplicationTest, ScreenshotWritesTheBackBufferAsPng) {
 }
 
 TEST(ScreenshotName, LocalTimeStamp) {
+    const char* was = std::getenv("TZ");
+    const std::string saved = was != nullptr ? was : "";
     setenv("TZ", "UTC", 1);
     tzset();
     EXPECT_EQ(screenshotName(0), "Velko_700101000000.png");
     EXPECT_EQ(screenshotName(1766102400 + 3723), "Velko_251219010203.png");
+    // nine hours east of UTC: the local clock, not UTC's, and the day turns with it
+    setenv("TZ", "JST-9", 1);
+    tzset();
+    EXPECT_EQ(screenshotName(0), "Velko_700101090000.png");
+    EXPECT_EQ(screenshotName(1766102400 + 15 * 3600), "Velko_251220000000.png");
+    if (was != nullptr) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 
 TEST_F(ApplicationTest, QuitSeenByTheLoadingPumpStaysForTheFrameLoop) {

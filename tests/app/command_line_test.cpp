@@ -129,11 +129,14 @@ TEST(CommandLine, StartsAGameWithoutTheMenus) {
         {"--start=versus:6:1:1", -1},    // characters 0..5
         {"--start=versus:0:1:1:0", -1},  // lives 1..7
         {"--start=versus:0:1:1:8", -1},
-        {"--start=versus:0:1:1:7:1", -1},  // one number too many
-        {"--start=practice:3:1:0", -1},    // no story of its own
-        {"--start=practice:0:1:4", -1},    // difficulty 0..3
-        {"--start=practice:0:1:0:5", -1},  // lives are the versus set-up's
-        {"--start=story:0:1:0", -1},
+        {"--start=versus:0:1:1:7:1", -1},         // one number too many
+        {"--start=practice:3:1:0", -1},           // no story of its own
+        {"--start=practice:0:1:4", -1},           // difficulty 0..3
+        {"--start=practice:0:1:0:5", -1},         // lives are the versus set-up's
+        {"--start=story:5:2", 0, 5, 1, 1, 2, 5},  // from stage 1
+        {"--start=story:0:1:0", -1},              // no stage to choose
+        {"--start=story:1:0", -1},                // no story of its own
+        {"--start=story:0:4", -1},
         {"--start=versus:0::1", -1},
         {"--start=versus:0:1:1:", -1},
     };
