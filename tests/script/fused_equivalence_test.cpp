@@ -184,6 +184,19 @@ private:
         maybeMark(c);
     }
 
+    // i = k (mostly 0), then the loop's top bound here; its end label is left to bind.
+    struct LoopHead {
+        int i, top, end;
+    };
+    LoopHead loopHead(Code& c) {
+        LoopHead h{slot(), c.newLabel(), c.newLabel()};
+        c.push(chance(80) ? 0 : constant());
+        with16(c, Opcode::Store, h.i);
+        c.op(Opcode::Pop);
+        c.bind(h.top);
+        return h;
+    }
+
     // A label now and then only: the counted loop's shape should mostly stay whole.
     void rareMark(Code& c) {
         if (chance(3)) mark(c);
@@ -191,13 +204,7 @@ private:
     // for (i = k; i < n; i++) x = x A (y A k), the loop that runs whole iterations at once,
     // with its words aliasing each other now and then.
     void countedLoop(Code& c) {
-        const int i = slot();
-        c.push(chance(80) ? 0 : constant());
-        with16(c, Opcode::Store, i);
-        c.op(Opcode::Pop);
-        const int top = c.newLabel();
-        const int end = c.newLabel();
-        c.bind(top);
+        const auto [i, top, end] = loopHead(c);
         rareMark(c);
         c.op(Opcode::Load).i16(chance(90) ? i : slot());
         if (chance(50)) {
@@ -279,13 +286,7 @@ private:
                 c.op(Opcode::Pop);
                 break;
             case 5: {  // for (i = k; i < n; i++) body
-                const int i = slot();
-                c.push(chance(80) ? 0 : constant());
-                with16(c, Opcode::Store, i);
-                c.op(Opcode::Pop);
-                const int top = c.newLabel();
-                const int end = c.newLabel();
-                c.bind(top);
+                const auto [i, top, end] = loopHead(c);
                 with16(c, Opcode::Load, chance(85) ? i : slot());
                 maybeMark(c);
                 if (chance(50)) {
