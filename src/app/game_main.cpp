@@ -211,12 +211,16 @@ private:
 };
 
 bool readScript(const std::string& path, InputScript& script) {
-    std::ifstream in(path);
-    if (!in) {
+    // a folder opens as a stream that reads nothing: it would pass as an empty script
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+    std::string text;
+    if (in) text.assign(std::istreambuf_iterator<char>(in), {});
+    if (!in.is_open() || in.bad()) {
         std::fprintf(stderr, "velko: cannot read the input script %s\n", path.c_str());
         return false;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
     std::string error;
     if (!script.parse(text, error)) {
         std::fprintf(stderr, "velko: input script %s, %s\n", path.c_str(), error.c_str());

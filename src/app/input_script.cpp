@@ -1,6 +1,7 @@
 #include "app/input_script.h"
 
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #include "app/command_line.h"
@@ -8,6 +9,7 @@
 namespace {
 
 constexpr long kDefaultWithin = 6000;
+constexpr long kMaxNumber = std::numeric_limits<int>::max();
 
 std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
@@ -17,10 +19,14 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
+// Digits only, up to kMaxNumber: a sign, an overflow or a number that an int cannot hold is
+// no number (strtol alone would clamp, and a cursor of 2^32 + 1 would read as 1).
 bool number(const std::string& text, long& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < 0) return false;
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long v = std::strtol(text.c_str(), nullptr, 10);
+    if (v > kMaxNumber) return false;
     out = v;
     return true;
 }

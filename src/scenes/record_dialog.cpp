@@ -141,7 +141,9 @@ int RecordScreens::runRecordDialog(Corocont& co) {
     p.frame.setBackdropGrey(128);
     p.frame.setLogoAlpha(255);
 
-    if (r.mode == 0) {
+    // a game played with a test switch (invincible, dialogue skipped) is no record to rank;
+    // its replay may still be kept, and plays back with the switches
+    if (r.mode == 0 && r.switches() == 0) {
         int c = r.character[0] % 10;
         if (c < 0 || c > 5) c = 0;
         ScoreTable& table = play.scoreTables[static_cast<size_t>(c)];

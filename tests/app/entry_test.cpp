@@ -234,6 +234,15 @@ TEST(GameBinary, AnInputScriptReachesTheTitleOrFailsNamingTheStep) {
     std::ofstream("bad.vks") << "press q\n";
     EXPECT_EQ(runGame({"--headless", "--input-script=bad.vks"}, "offscreen"), 2);
     EXPECT_NE(slurp("stderr.txt").find("line 1: cannot read \"press q\""), std::string::npos);
+
+    // a missing script and a folder are no scripts: status 2, not an empty session's 0
+    fs::create_directory("folder.vks");
+    for (const char* name : {"missing.vks", "folder.vks"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(runGame({"--headless", std::string("--input-script=").append(name)}, "offscreen"),
+                  2);
+        EXPECT_NE(slurp("stderr.txt").find("cannot read the input script"), std::string::npos);
+    }
 }
 
 TEST(GameBinary, WindowThatCannotBeMadeGivesTheErrorAndMinusOne) {

@@ -65,6 +65,19 @@ TEST(InputScript, UnreadableLinesAreRefusedWithTheirLineNumber) {
         {"expect replay 51", "line 1: cannot read \"expect replay 51\""},
         {"expect stage 1 within 5", "line 1: cannot read \"expect stage 1 within 5\""},
         {"jump 3", "line 1: cannot read \"jump 3\""},
+        {"until boss", "line 1: cannot read \"until boss\""},
+        {"until not", "line 1: cannot read \"until not\""},
+        {"tap z until", "line 1: cannot read \"tap z until\""},
+        {"press z++x", "line 1: cannot read \"press z++x\""},
+        {"release", "line 1: cannot read \"release\""},
+        {"quit now", "line 1: cannot read \"quit now\""},
+        // numbers an int cannot hold are refused, not clamped or cut to their low bits
+        {"wait 99999999999999999999", "line 1: cannot read \"wait 99999999999999999999\""},
+        {"until fight within 2147483648", "line 1: cannot read \"until fight within 2147483648\""},
+        {"expect cursor 4294967297", "line 1: cannot read \"expect cursor 4294967297\""},
+        {"expect ranking 4294967296 ABE", "line 1: cannot read \"expect ranking 4294967296 ABE\""},
+        {"wait +5", "line 1: cannot read \"wait +5\""},
+        {"wait -0", "line 1: cannot read \"wait -0\""},
     };
     for (const auto& c : cases) {
         InputScript s;
@@ -72,6 +85,22 @@ TEST(InputScript, UnreadableLinesAreRefusedWithTheirLineNumber) {
         EXPECT_FALSE(s.parse(c.text, error)) << c.text;
         EXPECT_EQ(error, c.error);
     }
+}
+
+TEST(InputScript, LongLinesAndTheLargestNumbersAreRead) {
+    InputScript s;
+    std::string error;
+    const std::string name(100000, 'n');
+    ASSERT_TRUE(
+        s.parse("step " + name + "\nwait 2147483647\nuntil fight within 2147483647\r\n", error))
+        << error;
+    ASSERT_EQ(s.steps().size(), 3u);
+    EXPECT_EQ(s.steps()[0].text, name);
+    EXPECT_EQ(s.steps()[1].count, 2147483647);
+    EXPECT_EQ(s.steps()[2].count, 2147483647);
+    const std::string longLine = "press " + std::string(200000, 'z');
+    EXPECT_FALSE(s.parse(longLine, error));
+    EXPECT_EQ(error.rfind("line 1: cannot read", 0), 0u);
 }
 
 TEST(InputScript, PressesHoldForTheirUpdatesAndLetGoBetween) {

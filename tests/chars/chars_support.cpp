@@ -104,26 +104,57 @@ int StandingTarget::hit(int amount) {
     return 0;
 }
 
+namespace {
+
+// Two started fields of one character over the pack, side 1's player a standing target; the
+// fields keep pointers to the rest, so the rig stays where it was made.
+struct TargetRig {
+    PlayRecord record;
+    fieldsim::MemoryFiles files;
+    FieldServices services;
+    TargetParts parts;
+    SpriteBatch batch{65500, 98250};
+    PlayField f0;
+    PlayField f1;
+
+    TargetRig(int character, int stage)
+        : record(recordOf(character, stage)),
+          files(pack().files),
+          services(servicesOf(record, files)),
+          f0(0, &batch, nullptr, nullptr, services, parts),
+          f1(1, &batch, &f0, nullptr, services, parts) {
+        f0.start(2, character);
+        f1.start(2, character);
+    }
+    TargetRig(const TargetRig&) = delete;
+    TargetRig& operator=(const TargetRig&) = delete;
+
+    static PlayRecord recordOf(int character, int stage) {
+        PlayRecord r;
+        r.stage = static_cast<int8_t>(stage);
+        r.character[0] = static_cast<int8_t>(character);
+        r.character[1] = static_cast<int8_t>(character);
+        return r;
+    }
+    static FieldServices servicesOf(PlayRecord& r, fieldsim::MemoryFiles& f) {
+        FieldServices s;
+        s.objectTypes = pack().rows.data();
+        s.record = &r;
+        s.files = &f;
+        return s;
+    }
+};
+
+}  // namespace
+
 EntryRun runEntry(int character, int stage, const char* entry, int level, int argCount,
                   int maxFrames, int side, const FrameHook& onFrame) {
     EntryRun run;
-    const Pack& k = pack();
-    PlayRecord record;
-    record.stage = static_cast<int8_t>(stage);
-    record.character[0] = static_cast<int8_t>(character);
-    record.character[1] = static_cast<int8_t>(character);
-    fieldsim::MemoryFiles files = k.files;
-    FieldServices s;
-    s.objectTypes = k.rows.data();
-    s.record = &record;
-    s.files = &files;
-    TargetParts parts;
-    SpriteBatch batch(65500, 98250);
-    PlayField f0(0, &batch, nullptr, nullptr, s, parts);
-    PlayField f1(1, &batch, &f0, nullptr, s, parts);
+    TargetRig rig(character, stage);
+    PlayField& f0 = rig.f0;
+    PlayField& f1 = rig.f1;
+    SpriteBatch& batch = rig.batch;
     PlayField* fields[2] = {&f0, &f1};
-    f0.start(2, character);
-    f1.start(2, character);
     PlayField& own = *fields[side];
     auto* target = static_cast<StandingTarget*>(fields[1 - side]->player());
     const Fixed arg = Fixed::fromInt(level);
@@ -172,22 +203,9 @@ EntryRun runEntry(int character, int stage, const char* entry, int level, int ar
 
 std::vector<std::vector<HitCircle>> traceHitCircles(int character, int stage, const char* entry,
                                                     int level, int maxFrames, int tx, int ty) {
-    const Pack& k = pack();
-    PlayRecord record;
-    record.stage = static_cast<int8_t>(stage);
-    record.character[0] = static_cast<int8_t>(character);
-    record.character[1] = static_cast<int8_t>(character);
-    fieldsim::MemoryFiles files = k.files;
-    FieldServices s;
-    s.objectTypes = k.rows.data();
-    s.record = &record;
-    s.files = &files;
-    TargetParts parts;
-    SpriteBatch batch(65500, 98250);
-    PlayField f0(0, &batch, nullptr, nullptr, s, parts);
-    PlayField f1(1, &batch, &f0, nullptr, s, parts);
-    f0.start(2, character);
-    f1.start(2, character);
+    TargetRig rig(character, stage);
+    PlayField& f0 = rig.f0;
+    PlayField& f1 = rig.f1;
     PlayerCore* target = f1.player();
     target->move(Fixed::fromInt(tx) - target->x(), Fixed::fromInt(ty) - target->y());
     const Fixed arg = Fixed::fromInt(level);
