@@ -37,14 +37,17 @@ namespace {
 constexpr const char* kLauncherFont = "gothic.ttf";
 constexpr const char* kIcon = "icon.png";
 
-// The pack's font and icon, read before the engine mounts the pack itself.
-LauncherLook readLook(const GamePaths& paths) {
+// The pack's icon, and its font when the launcher is shown, read before the engine mounts the
+// pack itself.
+LauncherLook readLook(const GamePaths& paths, bool withFont) {
     LauncherLook look;
     qiv::Archive pack;
     if (!pack.open(qivArchivePath(paths.archive.c_str()))) {
         return look;
     }
-    pack.readAll(kLauncherFont, look.font);
+    if (withFont) {
+        pack.readAll(kLauncherFont, look.font);
+    }
     std::vector<uint8_t> icon;
     if (pack.readAll(kIcon, icon)) {
         decodePng(icon.data(), icon.size(), look.icon, 256);
@@ -241,7 +244,7 @@ int runGame(int argc, char** argv) {
     options.skipLauncher = cl.skipLauncher;
     options.paths = paths;
     if (!cl.headless) {
-        options.launcherLook = readLook(paths);
+        options.launcherLook = readLook(paths, !cl.skipLauncher);
     }
     std::unique_ptr<InputBackend> inputBackend;
     ScriptedInputBackend* scripted = nullptr;
