@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
@@ -33,6 +37,18 @@
 #include "scenes/scene_game.h"
 
 namespace {
+
+// Set before any thread starts. glibc gives every thread that allocates an arena of its own
+// and keeps what is freed there; the GL driver runs a rasteriser thread per core beside our
+// worker, so the arenas, not the data, grew the process. And with a fixed mmap threshold a
+// freed picture, sound or texture block of megabytes goes back to the system at once (glibc
+// would otherwise raise the threshold at the first such free and keep later ones in its heaps).
+void tuneHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
 
 constexpr const char* kLauncherFont = "gothic.ttf";
 constexpr const char* kIcon = "icon.png";
@@ -207,6 +223,7 @@ bool keepReplay(Velko& velko, int slot) {
 }  // namespace
 
 int runGame(int argc, char** argv) {
+    tuneHeap();
     const CommandLine cl = parseCommandLine(argc, argv);
     for (const std::string& arg : cl.ignored) {
         std::fprintf(stderr, "velko: ignoring the option %s\n", arg.c_str());
