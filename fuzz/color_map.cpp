@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the cloud layer's loader as "bg01_cmap.png": decoded into the colour
 // map and laid out by the tile scroller as stage 1 does, then scrolled over many rows. A map that
 // is refused throws the load message; one that loads keeps every cloud in the pool and draws.
+// The chunks are signed again first (the decoder's CRC checks are fuzz_png_decoder's part).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/game_error.h"
 #include "core/random.h"
 #include "platform/render/null/null_device.h"
+#include "png_fuzz.h"
 
 namespace {
 
@@ -22,7 +24,8 @@ constexpr int kFrames = 400;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exactly sized copy: any read past the file is a heap overflow the sanitizer reports.
-    const std::vector<uint8_t> file(data, data + size);
+    std::vector<uint8_t> file(data, data + size);
+    fuzzpng::resign(file);
     static NullDevice device;
     device.setVertexFormat(kFvfXyzDiffuseTex1);
     Random scenery;

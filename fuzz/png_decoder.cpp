@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the one PNG decoder (pictures, the engine layer's images, the cloud
 // colour map). Nothing may crash or read outside the input; a picture that decodes has exactly
-// width * height texels within the side limit, and a refused one leaves nothing behind.
+// width * height texels within the side limit, and a refused one leaves nothing behind. The file
+// goes in as it stands and, where that differs, with every chunk signed again, so a mutated
+// header gets past its CRC to the rows.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/render/png_codec.h"
+#include "png_fuzz.h"
 
 namespace {
 
@@ -34,5 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
     decodeWithin(bytes, 4096);
     decodeWithin(bytes, 64);
+    std::vector<uint8_t> resigned = bytes;
+    fuzzpng::resign(resigned);
+    if (resigned != bytes) {
+        decodeWithin(resigned, 4096);
+        decodeWithin(resigned, 64);
+    }
     return 0;
 }

@@ -3,8 +3,9 @@
 // side limits of the launcher's icon and the engine layer's pictures beside them. Every one
 // decodes through the one PNG decoder and must agree with it.
 //
-// Input: byte 0 flags (bit 0: 16-bit texels), bytes 1 and 2 the rectangle's width and height
-// less one, then the PNG.
+// Input: byte 0 flags (bit 0: 16-bit texels; bit 1: the chunk CRCs as they stand, otherwise
+// each chunk is signed again), bytes 1 and 2 the rectangle's width and height less one, then
+// the PNG.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "platform/render/null/null_device.h"
 #include "platform/render/png_codec.h"
+#include "png_fuzz.h"
 
 namespace {
 
@@ -36,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int rectW = data[1] + 1;
     const int rectH = data[2] + 1;
     // An exactly sized copy: any read past the file is a heap overflow the sanitizer reports.
-    const std::vector<uint8_t> png(data + 3, data + size);
+    std::vector<uint8_t> png(data + 3, data + size);
+    if ((data[0] & 2) == 0) fuzzpng::resign(png);
 
     Image full;
     const bool decoded = decodePng(png.data(), png.size(), full) == RenderResult::ok;

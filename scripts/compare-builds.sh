@@ -4,27 +4,29 @@
 #
 #   compare-builds.sh REFERENCE_BUILD BUILD...
 #       Records, with the reference build's game (headless, fixed seed, the computer on both
-#       sides), versus rounds until they hold at least 10,000 frames of play, and one practice
-#       stage; then each build (the reference too) plays every recording back with --state-hash,
-#       and each build's digests are compared with the reference's. Every build reads the
+#       sides), versus matches until they hold at least 10,000 frames of play (a match is one
+#       round, and no round lasts that long), and one story game, every stage of it in one
+#       replay; then each build (the reference too) plays every recording back with
+#       --state-hash, and each build's digests are compared with the reference's. Every build reads the
 #       reference build's data pack. Work files go to $VELKO_XBUILD_WORK (default: a temporary
 #       folder, removed afterwards).
 #   compare-builds.sh --compare REFERENCE_HASHES HASHES...
 #       Only the comparison of digest lists as --state-hash prints them.
 #
 # A difference names the first frame that differs (or is missing) and both digests; the exit
-# status is then 1.
+# status is then 1, as it is when a build's playback fails (its frames are still compared).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# compare_hashes REFERENCE CANDIDATE LABEL: "frame N DIGEST" lines, frame by frame.
+# compare_hashes REFERENCE CANDIDATE LABEL: "frame N DIGEST" lines, frame by frame. Digests are
+# compared as text: awk would take "0e12..." or sixteen decimal digits for numbers.
 compare_hashes() {
   awk -v label="$3" '
-    FILENAME == ARGV[1] { want[FNR] = $3; frame[FNR] = $2; n = FNR; next }
+    FILENAME == ARGV[1] { want[FNR] = $3 ""; frame[FNR] = $2 ""; n = FNR; next }
     {
       if (n == 0) { printf "%s: the reference has no frames\n", label; bad = 1; exit }
       if (FNR > n) { printf "%s: frame %s is one the reference never reached (%s)\n", label, $2, $3; bad = 1; exit }
-      if ($2 != frame[FNR] || $3 != want[FNR]) {
+      if ($2 "" != frame[FNR] || $3 "" != want[FNR]) {
         printf "%s: first divergent frame %s: reference %s, this build %s\n", label, frame[FNR], want[FNR], $3
         bad = 1; exit
       }
@@ -52,7 +54,8 @@ if [[ ${1:-} == --compare ]]; then
 fi
 
 [[ $# -ge 2 ]] || { echo "usage: $0 REFERENCE_BUILD BUILD..." >&2; exit 2; }
-abs() { (cd "$1" && pwd); }
+# a folder that is not there stays as given, for the check below to name
+abs() { (cd "$1" 2> /dev/null && pwd) || echo "$1"; }
 reference="$(abs "$1")"
 shift
 builds=("$reference")
@@ -78,17 +81,19 @@ else
 fi
 
 # Versus set-ups (characters A:B, stage, lives), taken in turn until the rounds hold 10,000
-# frames of play; stage 3's thorns run on floating point and hit the players. Then one practice
-# stage (character, stage, difficulty) of the same stage.
+# frames of play; stage 3's thorns run on floating point and hit the players. Then one story
+# game (character, difficulty): the computer clears all five stages, stage 3 among them.
 versus_setups=(0:0:4:7 2:0:3:7 0:0:2:7 1:1:4:7 0:1:1:7 1:0:4:7 4:1:4:7 0:5:5:7)
-practice_setup=0:3:0
+story_setup=0:0
 kVersusFrames=10000
 
 # record NAME START: one game kept as replay 1 of work/rec/NAME; sets steps (its play steps)
 # and frames (the run's frames until the game ended).
 # The menus outside the play read the keyboard: SHOT once a second takes a stage clear's
-# tally away (the computer's buttons are all the play sees).
+# tally away, and in a playback it takes the replay menu on to the next stage (the computer's
+# buttons, or the record's, are all the play sees).
 kRecordFrames=40000
+kMenuFrames=120
 shots=()
 for ((f = 60; f < kRecordFrames; f += 60)); do shots+=("--press=$f:z"); done
 record() {
@@ -101,8 +106,12 @@ record() {
     echo "compare-builds: recording $1 ($2) failed" >&2
     exit 2
   }
-  steps="$(grep '^play ' "$dir/out.txt" | tail -1 | cut -d' ' -f2)"
-  frames="$(grep '^frame ' "$dir/out.txt" | tail -1 | cut -d' ' -f2)"
+  steps="$(grep '^play ' "$dir/out.txt" | tail -1 | cut -d' ' -f2)" || true
+  frames="$(grep '^frame ' "$dir/out.txt" | tail -1 | cut -d' ' -f2)" || true
+  if [[ -z $steps || -z $frames ]]; then
+    echo "compare-builds: recording $1 ($2) played nothing" >&2
+    exit 2
+  fi
 }
 
 recordings=()
@@ -114,7 +123,7 @@ for setup in "${versus_setups[@]}"; do
   echo "recorded $name: $steps frames of play"
   recordings+=("$name")
   # the replay's frames: the game's, then the replay's menu for a while
-  frames_of[$name]=$((frames + 120))
+  frames_of[$name]=$((frames + kMenuFrames))
   total=$((total + steps))
   ((total >= kVersusFrames)) && break
 done
@@ -122,26 +131,30 @@ if ((total < kVersusFrames)); then
   echo "compare-builds: the versus set-ups hold only $total frames of play" >&2
   exit 2
 fi
-name="practice-${practice_setup//:/-}"
-record "$name" "practice:$practice_setup"
+name="story-${story_setup//:/-}"
+record "$name" "story:$story_setup"
 echo "recorded $name: $steps frames of play"
 recordings+=("$name")
-frames_of[$name]=$((frames + 120))
+# each stage's replay menu takes a few frames more than the live tally did
+frames_of[$name]=$((frames + 5 * kMenuFrames))
 
-# play BUILD_INDEX: every recording played back by one build, --state-hash into work/play/I/
+# play BUILD_INDEX: every recording played back by one build, --state-hash into work/play/I/.
+# A playback that fails keeps the frames it printed, so that the comparison names where it
+# stopped.
 play() {
-  local velko="${builds[$1]}/velko" out="$work/play/$1"
+  local velko="${builds[$1]}/velko" out="$work/play/$1" failed=0
   for r in "${recordings[@]}"; do
     mkdir -p "$out/$r"
     cp -r "$work/rec/$r/replay" "$out/$r/"
     if ! (cd "$out/$r" && "$velko" --headless --replay=1 --state-hash --play-hash \
-            --frames="${frames_of[$r]}" > out.txt 2> err.txt); then
+            --frames="${frames_of[$r]}" "${shots[@]}" > out.txt 2> err.txt); then
       echo "${builds[$1]}: the playback of $r failed:" >&2
       tail -20 "$out/$r/err.txt" >&2
-      return 1
+      failed=1
     fi
     grep '^frame ' "$out/$r/out.txt" > "$out/$r/hashes.txt" || true
   done
+  return $failed
 }
 
 # The reference's playback must step through the recorded game's own play digests: a replay
@@ -149,8 +162,8 @@ play() {
 check_playback() {
   local r="$1" live="$work/rec/$1/out.txt" back="$work/play/0/$1/out.txt"
   local n
-  n="$(grep -c '^play ' "$live")"
-  if ! cmp -s <(grep '^play ' "$live") <(grep '^play ' "$back" | head -n "$n"); then
+  n="$(grep -c '^play ' "$live")" || true
+  if ((n == 0)) || ! cmp -s <(grep '^play ' "$live") <(grep '^play ' "$back" | head -n "$n"); then
     echo "compare-builds: the replay of $r does not play the recorded game again" >&2
     return 1
   fi
@@ -163,9 +176,14 @@ for i in "${!builds[@]}"; do
   pids+=($!)
 done
 status=0
-for p in "${pids[@]}"; do wait "$p" || status=1; done
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    status=1
+    # nothing to compare the others with
+    ((i == 0)) && exit 1
+  fi
+done
 echo "played ${#recordings[@]} recordings in ${#builds[@]} builds in $((SECONDS - start)) s"
-((status == 0)) || exit 1
 for r in "${recordings[@]}"; do check_playback "$r" || exit 1; done
 
 for i in "${!builds[@]}"; do

@@ -266,6 +266,10 @@ void Application::run() {
             frameHook_(passes_);
         }
         ++passes_;
+        if (drawOnRequest_) {
+            draw = draw && drawRequested_;
+            drawRequested_ = false;
+        }
         if (draw && !failed(device_->beginScene())) {
             render();
             device_->endScene();

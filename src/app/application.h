@@ -66,6 +66,10 @@ public:
     void setClock(FrameClock& clock) { clock_ = &clock; }
     // Called once a pass after update (developer runs: scripted keys, frame limits).
     void setFrameHook(std::function<void(long frame)> hook) { frameHook_ = std::move(hook); }
+    // Developer runs: from now on a pass draws only when its hook asked for it (requestDraw),
+    // so that a long scripted session pays for the pictures it keeps only.
+    void setDrawOnRequest(bool on) { drawOnRequest_ = on; }
+    void requestDraw() { drawRequested_ = true; }
     // Before init: where the log, the screenshots and the derived object's files go.
     void setPaths(GamePaths paths) { paths_ = std::move(paths); }
     const GamePaths& paths() const { return paths_; }
@@ -99,6 +103,8 @@ private:
     std::function<void(long)> frameHook_;
     long passes_ = 0;
     bool quitPending_ = false;
+    bool drawOnRequest_ = false;
+    bool drawRequested_ = false;
 };
 
 // The screenshot name for a local time: "Velko_" + "%y%m%d%H%M%S" + ".png".

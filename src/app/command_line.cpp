@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/play_record.h"
+
 namespace {
 
 bool wholeNumber(const char* text, const char* end, long& out) {
@@ -36,10 +38,14 @@ struct KeyName {
     int code;
 };
 
-// The default keys of both players (config.ini's defaults), by name.
-constexpr KeyName kKeyNames[] = {{"up", 200},    {"down", 208}, {"left", 203},
-                                 {"right", 205}, {"z", 44},     {"x", 45},
-                                 {"c", 46},      {"shift", 42}, {"esc", 1}};
+// The default keys of both players (config.ini's defaults), by name; F1; and the letters a
+// second player on the same keyboard is given by tests (w a s d, j k).
+constexpr KeyName kKeyNames[] = {{"up", 200}, {"down", 208}, {"left", 203}, {"right", 205},
+                                 {"z", 44},   {"x", 45},     {"c", 46},     {"shift", 42},
+                                 {"esc", 1},  {"f1", 59},    {"w", 17},     {"a", 30},
+                                 {"s", 31},   {"d", 32},     {"j", 36},     {"k", 37}};
+
+}  // namespace
 
 int keyCode(const std::string& name) {
     for (const KeyName& k : kKeyNames) {
@@ -51,6 +57,8 @@ int keyCode(const std::string& name) {
     }
     return 0;
 }
+
+namespace {
 
 // "N:KEY+KEY"
 bool parsePress(const char* text, KeyPress& out) {
@@ -70,12 +78,15 @@ bool parsePress(const char* text, KeyPress& out) {
     }
 }
 
-// "versus:A:B:S[:L]" or "practice:C:S:D"
+// "versus:A:B:S[:L]", "practice:C:S:D" or "story:C:D"
 bool parseStart(const std::string& text, StartGame& out) {
     long v[4] = {};
     const char* numbers = nullptr;
     StartGame s;
-    if (text.rfind("versus:", 0) == 0) {
+    if (text.rfind("story:", 0) == 0) {
+        s.mode = 0;
+        numbers = text.c_str() + 6;
+    } else if (text.rfind("versus:", 0) == 0) {
         s.mode = 1;
         numbers = text.c_str() + 7;
     } else if (text.rfind("practice:", 0) == 0) {
@@ -93,8 +104,13 @@ bool parseStart(const std::string& text, StartGame& out) {
         if (colon == nullptr) break;
         numbers = colon + 1;
     }
-    if (n != 3 && !(s.mode == 1 && n == 4)) return false;
-    if (s.mode == 1) {
+    const int wanted = s.mode == 0 ? 2 : 3;
+    if (n != wanted && !(s.mode == 1 && n == 4)) return false;
+    if (s.mode == 0) {
+        s.character[0] = static_cast<int>(v[0]);
+        s.difficulty = static_cast<int>(v[1]);
+        if (s.character[0] != 0 && s.character[0] != 5) return false;
+    } else if (s.mode == 1) {
         s.character[0] = static_cast<int>(v[0]);
         s.character[1] = static_cast<int>(v[1]);
         s.stage = static_cast<int>(v[2]);
@@ -139,6 +155,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             cl.printHashes = true;
         } else if (std::strcmp(arg, "--play-hash") == 0) {
             cl.printPlayHashes = true;
+        } else if (std::strcmp(arg, "--draw-only-shots") == 0) {
+            cl.drawOnlyShots = true;
+        } else if (std::strcmp(arg, "--invincible") == 0) {
+            cl.gameSwitches |= PlayRecord::kSwitchUnhittable;
+        } else if (std::strcmp(arg, "--skip-dialogue") == 0) {
+            cl.gameSwitches |= PlayRecord::kSwitchSkipDialogue;
+        } else if (textOption(arg, "--input-script=", cl.inputScript)) {
+            cl.input = InputKind::scripted;
+            cl.virtualClock = true;
         } else if (std::strcmp(arg, "--cpu-player") == 0) {
             cl.cpuPlayer = true;
         } else if (numberOption(arg, "--record-replay=", number) && number >= 1 && number <= 50) {
@@ -194,7 +219,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             cl.ignored.emplace_back(arg);
         }
     }
+    if (!cl.inputScript.empty()) {
+        cl.input = InputKind::scripted;  // the script's keys are the only keys
+    }
     if (cl.headless) {
+        cl.virtualClock = true;
         cl.skipLauncher = true;
         if (cl.seed < 0) cl.seed = 1;    // headless runs repeat themselves
         cl.input = InputKind::scripted;  // SDL's input needs its video, which does not run

@@ -24,6 +24,14 @@
 //                              given; otherwise from the time)
 //   --replay=N                 plays replay N (1..50, "replay/NN.rpy") from its first stage
 //                              once the opening is up; the game's input is the file's
+//   --input-script=FILE        plays the session of FILE (app/input_script.h) through the
+//                              scripted input, on a virtual clock, then closes the window;
+//                              status 3 when a step does not arrive
+//   --draw-only-shots          draws only the pictures that --shot or the script keep
+//   --invincible               side 0 loses no life in live games (test switch)
+//   --skip-dialogue            dialogue layouts skip to their end at once (test switch)
+//                              A game played with a test switch records it: its replay plays
+//                              back with it whatever the command line says.
 //   --cpu-player               the computer brain plays side 0 as well, in every mode (a
 //                              versus against the computer becomes computer against computer);
 //                              its buttons are recorded as a player's, so the replay needs no
@@ -33,6 +41,7 @@
 //                              (L lives each, 1..7; 5 unless given)
 //   --start=practice:C:S:D     the same for practice of stage S with character C (0 or 5) and
 //                              difficulty D (0..3)
+//   --start=story:C:D          the same for a story game from stage 1
 //   --record-replay=N          when the first live game ends, keeps its record as replay N
 //                              (1..50) and closes the window
 #pragma once
@@ -55,7 +64,7 @@ struct KeyPress {
 
 // A game started without the title's menus (--start).
 struct StartGame {
-    int mode = -1;  // -1 none, 1 versus, 2 practice
+    int mode = -1;  // -1 none, 0 story, 1 versus, 2 practice
     int character[2] = {0, 1};
     int stage = 1;
     int difficulty = 0;
@@ -75,6 +84,10 @@ struct CommandLine {
     int replay = 0;  // 1..50; 0 none
     long seed = -1;  // -1: from the time
     std::vector<KeyPress> presses;
+    std::string inputScript;
+    bool drawOnlyShots = false;
+    bool virtualClock = false;  // headless runs and scripted sessions
+    int gameSwitches = 0;       // PlayRecord::kSwitch... bits
     bool cpuPlayer = false;
     StartGame start;
     int recordReplay = 0;  // 1..50; 0 none
@@ -83,6 +96,10 @@ struct CommandLine {
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// A key's scan code by name (up, down, left, right, z, x, c, shift, esc, f1, w, a, s, d, j, k,
+// or 1..255); 0 for none.
+int keyCode(const std::string& name);
 
 // The scan codes held down during update frame, in the order given.
 std::vector<int> keysDownAt(const std::vector<KeyPress>& presses, long frame);

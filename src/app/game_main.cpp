@@ -11,6 +11,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "app/entry.h"
 #include "app/game_paths.h"
 #include "app/headless.h"
+#include "app/input_script.h"
 #include "app/qiv_api.h"
 #include "app/scene_factory.h"
 #include "app/velko.h"
@@ -33,8 +35,11 @@
 #include "platform/window/sdl_window.h"
 #include "qiv/archive.h"
 #include "scenes/replay_file.h"
+#include "scenes/scene_ending.h"
 #include "scenes/scene_engine.h"
 #include "scenes/scene_game.h"
+#include "scenes/scene_opening.h"
+#include "scenes/scene_title.h"
 
 namespace {
 
@@ -172,6 +177,77 @@ bool startReplay(Velko& velko, int slot) {
     return true;
 }
 
+// The running game as an input script sees it.
+class VelkoProbe final : public ScriptProbe {
+public:
+    VelkoProbe(const Velko& v, const GamePaths& p) : velko(v), paths(p) {}
+
+    std::string scene() const override {
+        const Scene* s = velko.currentScene();
+        // the wipe's second half uncovers the new scene: it counts as loading until it is gone
+        if (s == nullptr || velko.loadPending() || (velko.wipe() && velko.wipe()->isRunning()))
+            return "loading";
+        if (dynamic_cast<const SceneGame*>(s) != nullptr) return "game";
+        if (dynamic_cast<const SceneTitle*>(s) != nullptr) return "title";
+        if (dynamic_cast<const SceneEnding*>(s) != nullptr) return "ending";
+        if (dynamic_cast<const SceneOpening*>(s) != nullptr) return "opening";
+        return "loading";
+    }
+    std::string screen() const override { return velko.inputScreen(); }
+    int cursor() const override { return velko.inputScreenCursor(); }
+    int stage() const override { return scene() == "game" ? velko.currentRecord.stage : 0; }
+    int phase() const override {
+        const SceneGame* g = game();
+        return g != nullptr && scene() == "game" ? g->phase() : -1;
+    }
+    bool fileExists(const std::string& path) const override {
+        std::error_code ec;
+        return std::filesystem::exists(paths.userFile(path.c_str()), ec);
+    }
+    bool heroUnlocked() const override { return velko.progress.heroUnlocked != 0; }
+    bool rankingHas(int character, const std::string& name) const override {
+        for (const PlayRecord& r : velko.scoreTables[static_cast<size_t>(character)]) {
+            std::string stored(r.name, strnlen(r.name, sizeof r.name));
+            stored.erase(stored.find_last_not_of(' ') + 1);
+            if (stored == name) return true;
+        }
+        return false;
+    }
+    long long score() const override {
+        const SceneGame* g = game();
+        return g != nullptr ? static_cast<long long>(g->gameScore()) : 0;
+    }
+    bool replayKept(int slot) const override {
+        return velko.replayHeaders[static_cast<size_t>(slot - 1)].stage != 0;
+    }
+
+private:
+    const SceneGame* game() const {
+        return velko.loadPending() ? nullptr : dynamic_cast<const SceneGame*>(velko.currentScene());
+    }
+    const Velko& velko;
+    const GamePaths& paths;
+};
+
+bool readScript(const std::string& path, InputScript& script) {
+    // a folder opens as a stream that reads nothing: it would pass as an empty script
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+    std::string text;
+    if (in) text.assign(std::istreambuf_iterator<char>(in), {});
+    if (!in.is_open() || in.bad()) {
+        std::fprintf(stderr, "velko: cannot read the input script %s\n", path.c_str());
+        return false;
+    }
+    std::string error;
+    if (!script.parse(text, error)) {
+        std::fprintf(stderr, "velko: input script %s, %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
 // As the title's set-up would leave the record, a game against the computer; the companions
 // come from the standard generator as there.
 void startGame(Velko& velko, const StartGame& start) {
@@ -248,6 +324,11 @@ int runGame(int argc, char** argv) {
     if (cl.headless) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);  // the engine's sound goes to no card
     }
+    InputScript script;
+    const bool scriptRun = !cl.inputScript.empty();
+    if (scriptRun && !readScript(cl.inputScript, script)) {
+        return 2;
+    }
 
     // Installed or in the build folder: decided once, before anything reads or writes a file.
     GamePaths paths = decideGamePaths(currentPathsInput(), [](const std::string& path) {
@@ -276,6 +357,7 @@ int runGame(int argc, char** argv) {
     QivLibrary qiv(engine);
     QivSceneEngine sceneEngine(engine);  // and through the scenes that play its layouts
     SceneFactory scenes(&qiv, &sceneEngine);
+    scenes.setGameSwitches(cl.gameSwitches);
     scenes.setCpuPlayer(cl.cpuPlayer);
     Velko velko(*inputBackend, qiv, scenes, qiv.files());
     velko.setPaths(paths);
@@ -283,10 +365,11 @@ int runGame(int argc, char** argv) {
         velko.setStandardSeed(static_cast<uint32_t>(cl.seed));
     }
     VirtualFrameClock virtualClock;
-    if (cl.headless) {
+    if (cl.virtualClock) {
         velko.setClock(virtualClock);
     }
 
+    velko.setDrawOnRequest(cl.drawOnlyShots);
     long closeAt = cl.closeAt;
     if (!expected.empty() && (closeAt < 0 || closeAt >= static_cast<long>(expected.size()))) {
         closeAt = static_cast<long>(expected.size()) - 1;  // up to the last frame known
@@ -300,6 +383,9 @@ int runGame(int argc, char** argv) {
     }
     std::vector<int> held;
     long lastPlayStep = -1;
+    VelkoProbe probe(velko, paths);
+    bool scriptFailed = false;
+    bool scriptQuit = false;
     bool liveGameSeen = false;
     bool replayKept = false;
     if (cl.start.mode >= 0 && cl.replay > 0) {
@@ -338,9 +424,29 @@ int runGame(int argc, char** argv) {
             if (scripted != nullptr) {
                 for (int code : held) scripted->keyboard[code] = 0;
                 held = keysDownAt(cl.presses, pass + 2);
+                if (scriptRun && !scriptQuit) {
+                    ScriptFrame f = script.advance(probe);
+                    for (const std::string& line : f.log) {
+                        std::fprintf(stderr, "velko: script: %s (update %ld)\n", line.c_str(),
+                                     pass + 1);
+                    }
+                    for (const std::string& path : f.shots) velko.saveScreenshot(path.c_str());
+                    if (f.drawNext) velko.requestDraw();
+                    held.insert(held.end(), f.keys.begin(), f.keys.end());
+                    if (f.failed) {
+                        scriptFailed = true;
+                        std::fprintf(stderr, "velko: script %s, %s (update %ld)\n",
+                                     cl.inputScript.c_str(), f.message.c_str(), pass + 1);
+                    }
+                    if (f.quit) {
+                        scriptQuit = true;
+                        closeWindow(velko.window());
+                    }
+                }
                 for (int code : held) scripted->keyboard[code] = 0x80;
             }
             for (const Screenshot& shot : cl.shots) {
+                if (pass + 1 == shot.frame) velko.requestDraw();
                 if (pass == shot.frame) {
                     if (shot.path.empty()) {
                         pressScreenshotKey(velko.window());
@@ -394,6 +500,15 @@ int runGame(int argc, char** argv) {
         status = runEntry(velko, velko.config, options, platform);
     }
     std::fflush(stdout);
+    if (scriptFailed) {
+        return 3;
+    }
+    if (scriptRun && !scriptQuit) {
+        // the game ended before the script did
+        std::fprintf(stderr, "velko: the game ended before the input script %s did\n",
+                     cl.inputScript.c_str());
+        return 3;
+    }
     if (replayMissing) {
         std::fprintf(stderr, "velko: replay %02d is empty or damaged\n", cl.replay);
         return 2;

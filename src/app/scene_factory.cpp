@@ -48,6 +48,7 @@ std::unique_ptr<Scene> SceneFactory::create(int sceneId, SceneHost& host) {
     if (sceneId == static_cast<int>(SceneId::Game) && gameQiv_ != nullptr) {
         if (gameParts_ == nullptr) gameParts_ = std::make_unique<FieldGameParts>(host.input());
         GameOptions options;
+        options.switches = gameSwitches_;
         options.folder = host.userFolder();
         options.makeBrain = [](PlayField& field) -> std::unique_ptr<ICpuBrain> {
             return std::make_unique<CpuBrain>(&field);

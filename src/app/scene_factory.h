@@ -21,6 +21,8 @@ public:
     virtual ~SceneFactory();
     // Throws GameError for an id that is not a scene or whose scene is not built yet.
     virtual std::unique_ptr<Scene> create(int sceneId, SceneHost& host);
+    // PlayRecord::kSwitch... bits that live games are played with (developer options).
+    void setGameSwitches(int switches) { gameSwitches_ = switches; }
     // Test runs: the computer plays side 0 of the games made from now on (GameOptions).
     void setCpuPlayer(bool on) { cpuPlayer_ = on; }
 
@@ -29,5 +31,6 @@ private:
     // The player, circle, effects and panels of the game's fields (made at the first game).
     std::unique_ptr<IGameParts> gameParts_;
     SceneEngine* engine_ = nullptr;
+    int gameSwitches_ = 0;
     bool cpuPlayer_ = false;
 };

@@ -189,6 +189,8 @@ void Velko::onDeactivate() {
 }
 
 void Velko::update() {
+    screen_ = "";
+    screenCursor_ = -1;
     if (pendingTask) {
         runLoadTask();
         if (loading) {

@@ -93,6 +93,13 @@ public:
     int standardRand() override;
     // The scenes' way out is the framework's.
     void quit() override { Application::quit(); }
+    void noteScreen(const char* name, int cursor) override {
+        screen_ = name != nullptr ? name : "";
+        screenCursor_ = cursor;
+    }
+    // The screen noted during the last update, "" when none took keys, and its cursor.
+    const char* inputScreen() const { return screen_; }
+    int inputScreenCursor() const { return screenCursor_; }
 
     TextureFormat textureFormat() const;
     // Before init: the standard generator starts from seed instead of the time, so that two
@@ -166,6 +173,8 @@ private:
     bool showWipe = false;
     Loader loader{*this};
 
+    const char* screen_ = "";
+    int screenCursor_ = -1;
     bool saveRead = false;
     bool inputStarted = false;
     bool qivStarted = false;

@@ -22,6 +22,14 @@ struct PlayRecord {
     int64_t finalScore = 0;
     int16_t continues[8] = {};
 
+    // The developer switches a game was played with, kept in continues entry 6, which no mode
+    // uses (story counts up to entry 5, versus uses 0, 1 and 7), so that its replay plays back
+    // with them. Normal play leaves it 0.
+    static constexpr int kSwitchesEntry = 6;
+    static constexpr int kSwitchUnhittable = 1;    // side 0 loses no life
+    static constexpr int kSwitchSkipDialogue = 2;  // dialogue layouts skip at once
+    int switches() const { return continues[kSwitchesEntry]; }
+
     void encode(uint8_t* out) const;  // kSize bytes, little-endian
     static PlayRecord decode(const uint8_t* in);
     friend bool operator==(const PlayRecord&, const PlayRecord&) = default;

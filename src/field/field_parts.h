@@ -32,6 +32,8 @@ public:
     // A target this side destroyed, with the score of its row.
     virtual void countKill(int score) = 0;
     virtual void setHoldFire(bool hold) = 0;
+    // A developer switch: hits cost nothing (the player that has none ignores it).
+    virtual void setUnhittable(bool on) { (void)on; }
     virtual int controlMode() const = 0;
     virtual bool isInvincible() const = 0;
     virtual bool isDown() const = 0;

@@ -265,7 +265,7 @@ int Player::chargeTask(Corocont& co) {
 }
 
 int Player::hit(int /*amount*/) {
-    if (hitPoints_ <= 0) return 0;
+    if (hitPoints_ <= 0 || unhittable_) return 0;
     PlayField* f = field();
     panel_->resetChain();
     invincibleFrames_ = controlMode_ == 0 ? 90 : 180;

@@ -34,6 +34,7 @@ public:
     int addScore(int n) override;
     void countKill(int score) override;
     void setHoldFire(bool hold) override { holdFire_ = hold; }
+    void setUnhittable(bool on) override { unhittable_ = on; }
     int controlMode() const override { return controlMode_; }
     bool isInvincible() const override { return invincibleFrames_ > 0; }
     bool isDown() const override { return down_; }
@@ -88,6 +89,7 @@ private:
     PlayerInput* input_;
     StatusPanel* panel_;
     bool holdFire_ = false;
+    bool unhittable_ = false;
     bool down_ = false;
     int chara_ = 0;
     int invincibleFrames_ = 0;

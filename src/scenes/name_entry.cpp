@@ -175,6 +175,7 @@ int NameEntry::run(Corocont& co, char* text, SpriteText* textLine, int column, i
     result_ = kRunning;
     for (;;) {
         co.yield();
+        host.noteScreen("name", cell_);
         if (!handleInput()) continue;
         if (cancelAllowed || result_ != kCancelled) break;
         result_ = kRunning;

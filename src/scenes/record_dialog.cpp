@@ -93,6 +93,7 @@ int RecordScreens::runRanking(Corocont& co, int c) {
     showRankingTable(co, c);
     for (;;) {
         co.yield();
+        p.host.noteScreen("ranking", c);
         InputSystem& in = p.host.input();
         if (in.anyPlayerButton(kButtonBomb, InputState::Pressed)) {
             p.host.playSound(kSoundCancel, 0);
@@ -140,7 +141,9 @@ int RecordScreens::runRecordDialog(Corocont& co) {
     p.frame.setBackdropGrey(128);
     p.frame.setLogoAlpha(255);
 
-    if (r.mode == 0) {
+    // a game played with a test switch (invincible, dialogue skipped) is no record to rank;
+    // its replay may still be kept, and plays back with the switches
+    if (r.mode == 0 && r.switches() == 0) {
         int c = r.character[0] % 10;
         if (c < 0 || c > 5) c = 0;
         ScoreTable& table = play.scoreTables[static_cast<size_t>(c)];
@@ -180,6 +183,7 @@ int RecordScreens::runRecordDialog(Corocont& co) {
     fadeInYesNo(co, true);
     for (;;) {
         co.yield();
+        p.host.noteScreen("record.keep", p.yesNoMenu.selected());
         p.yesNoMenu.update(true);
         const int state = p.yesNoMenu.state();
         if (state == Menu<Sprite>::kCancelled) {
@@ -280,6 +284,7 @@ int RecordScreens::runSaveReplay(Corocont& co) {
     showReplayPage(co, page, false);
     for (;;) {
         co.yield();
+        p.host.noteScreen("record.slot", kLines * page + p.lineMenu.selected() + 1);
         if (turnPage(page)) {
             showReplayPage(co, page, false);
             continue;
@@ -368,6 +373,7 @@ bool RecordScreens::askReplayStage(Corocont& co, int slot) {
     showArrows(false);
     for (;;) {
         co.yield();
+        p.host.noteScreen("replay.stage", p.stageMenu.selected());
         p.stageMenu.update(true);
         if (p.stageMenu.state() == Menu<Sprite>::kDecided) {
             startReplay(co, slot, p.stageMenu.selected() + 1);
@@ -407,6 +413,7 @@ int RecordScreens::runReplaySelect(Corocont& co) {
     showReplayPage(co, page, true);
     for (;;) {
         co.yield();
+        p.host.noteScreen("replay.list", kLines * page + p.lineMenu.selected() + 1);
         if (turnPage(page)) {
             showReplayPage(co, page, true);
             continue;

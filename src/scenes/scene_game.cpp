@@ -103,6 +103,7 @@ struct SceneGame::MenuLook {
     // Fixed buffers: a menu body left suspended when the scene goes never unwinds its locals.
     char hints[3][96] = {};
     bool countdown = false;
+    const char* screen = "";  // as noted to the host while the menu takes keys
 };
 
 SceneGame::SceneGame(SceneHost& host, GameQiv& qiv, IGameParts& parts, const GameOptions& options)
@@ -157,6 +158,8 @@ SceneGame::SceneGame(SceneHost& host, GameQiv& qiv, IGameParts& parts, const Gam
 
     PlayState& play = host.playState();
     if (play.replaySlot < 0) {
+        play.currentRecord.continues[PlayRecord::kSwitchesEntry] =
+            static_cast<int16_t>(options_.switches & 3);
         // A game that cannot be recorded is still played; only its replay is lost.
         recording_ = startRunningRecord(&recordFile_, options_.folder + "/temp.dat");
         play.recordLost = !recording_;
@@ -169,6 +172,11 @@ SceneGame::SceneGame(SceneHost& host, GameQiv& qiv, IGameParts& parts, const Gam
         replayOpen_ = opened == ReplayOpen::Ok;
         if (!replayOpen_) {
             std::fprintf(stderr, "replay %02d cannot be played\n", play.replaySlot + 1);
+        }
+        // the switches it was played with are the file's, whatever the record says
+        if (replayOpen_) {
+            play.currentRecord.continues[PlayRecord::kSwitchesEntry] =
+                replayHeader_.continues[PlayRecord::kSwitchesEntry];
         }
     }
     bgStage_ = 0;
@@ -234,6 +242,7 @@ void SceneGame::resetStage() {
         in.unacquireInputDevices();
         fields_[0]->start(1, r.character[0]);
         fields_[1]->start(0, r.character[1]);
+        fields_[0]->player()->setUnhittable((r.switches() & PlayRecord::kSwitchUnhittable) != 0);
         stepPhase();
     } else {
         modeIndex_ = 1;
@@ -256,6 +265,7 @@ void SceneGame::resetStage() {
         }
         fields_[0]->start(2, r.character[0]);
         fields_[1]->start(2, r.character[1]);
+        fields_[0]->player()->setUnhittable((r.switches() & PlayRecord::kSwitchUnhittable) != 0);
         qiv_.setInt(nextModeVar_, (stage * 16) | (r.continues[0] + r.continues[1] + 1));
         qiv_.change("vsIn");
         phase_ = 0;
@@ -380,6 +390,7 @@ QivInput SceneGame::dialogueInput(bool eitherPlayer) const {
     }
     q.words[0] = shot ? 1 : 0;
     q.words[2] = (bomb && bombArmed_) ? 1 : 0;
+    if ((record().switches() & PlayRecord::kSwitchSkipDialogue) != 0) q.words[2] = 1;
     return q;
 }
 
@@ -573,6 +584,7 @@ int SceneGame::runMenuCourse(Corocont& co, const MenuLook& look, int (SceneGame:
             choice = f;
             break;
         }
+        host_.noteScreen(look.screen, menu_.selected());
         menu_.update(true);
         if (menu_.state() == Menu<Sprite>::kMoved && menu_.selected() >= 0 &&
             menu_.selected() < 3) {
@@ -620,6 +632,7 @@ int SceneGame::runPauseMenu(Corocont& co) {
     }
     look.mask = 7;
     look.first = 0;
+    look.screen = "game.pause";
     if (replaying()) {
         std::snprintf(look.hints[0], sizeof look.hints[0], "%s", "リプレイに戻ります。");
         std::snprintf(look.hints[1], sizeof look.hints[1], "%s", "シーン最初に戻ります。");
@@ -699,6 +712,7 @@ int SceneGame::runContinueMenu(Corocont& co) {
         look.first = 1;
     }
     look.countdown = true;
+    look.screen = "game.continue";
     setTimer(kContinueFrames);
     countdownText_->setAlpha(0);
     countdownText_->show();
@@ -773,7 +787,11 @@ int SceneGame::runStageClear(Corocont& co) {
         tally_[static_cast<size_t>(kOrder[k / 10])]->setAlpha(((k % 10) + 1) * 255 / 10);
         co.yield();
     }
-    while (!host_.input().player(0).isState(kButtonShot, InputState::Pressed)) co.yield();
+    for (;;) {
+        host_.noteScreen("game.tally", -1);
+        if (host_.input().player(0).isState(kButtonShot, InputState::Pressed)) break;
+        co.yield();
+    }
     for (int k = 1; k <= 30; ++k) {
         const int a = (30 - k) * 255 / 30;
         window_.setAlpha(a);
@@ -834,6 +852,7 @@ int SceneGame::runReplaySceneMenu(Corocont& co) {
     std::snprintf(look.hints[0], sizeof look.hints[0], "%s", "次のシーンをリプレイします。");
     std::snprintf(look.hints[1], sizeof look.hints[1], "%s", "もう一度リプレイします。");
     std::snprintf(look.hints[2], sizeof look.hints[2], "%s", "タイトルに戻ります。");
+    look.screen = "game.replay-end";
     if (further) {
         look.itemY[0] = 228;
         look.itemY[1] = 260;
@@ -873,6 +892,8 @@ void SceneGame::draw() {
             }
         }
         background_->draw(load);
+        // a 3-D background leaves its own vertex format: the 2-D parts need theirs back
+        device.setVertexFormat(kFvfXyzRhwDiffuseTex1);
     }
     device.setRenderState(RenderState::destBlend, kBlendOne);
     for (int s = 0; s < 2; ++s) {
@@ -885,7 +906,10 @@ void SceneGame::draw() {
     device.setRenderState(RenderState::destBlend, kBlendInvSrcAlpha);
     device.setTexture(host_.sharedTexture(kSpriteTexture));
     fieldBatch_.draw(device);
-    if (background_ != nullptr) background_->drawOverlay();
+    if (background_ != nullptr) {
+        background_->drawOverlay();
+        device.setVertexFormat(kFvfXyzRhwDiffuseTex1);
+    }
     device.setTexture(host_.sharedTexture(kFontTexture));
     hudBatch_.draw(device);
     if (modeIndex_ == 1) {

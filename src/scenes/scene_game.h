@@ -39,6 +39,8 @@ struct GameOptions {
     // The computer brain of a versus against the computer, for the side-1 field; without one
     // the second player plays that side.
     std::function<std::unique_ptr<ICpuBrain>(PlayField& field)> makeBrain;
+    // PlayRecord::kSwitch... bits for live games (a replay plays with those it recorded).
+    int switches = 0;
     // A test run's: makeBrain plays side 0 of every live game too, recorded as a player's input.
     bool cpuPlayer = false;
 };

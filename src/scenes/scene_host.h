@@ -113,4 +113,11 @@ public:
     virtual int standardRand() = 0;
     // Ends the game the way the window's close box does.
     virtual void quit() = 0;
+    // The screen whose keys this frame's update reads (a static name such as "title.mode") and
+    // where its cursor stands (the menu's item, a replay slot 1..50; -1 none), told by the
+    // waiting loops; scripted runs wait on them instead of on frame counts.
+    virtual void noteScreen(const char* name, int cursor) {
+        (void)name;
+        (void)cursor;
+    }
 };

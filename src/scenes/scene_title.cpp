@@ -404,6 +404,7 @@ int SceneTitle::runModeMenu(Corocont& co) {
 
     for (;;) {
         co.yield();
+        host.noteScreen("title.mode", modeMenu_.selected());
         const InputSystem& input = host.input();
         if (modeMenu_.selected() == kVersus &&
             (input.anyPlayerButton(kButtonLeft, InputState::Pressed) ||
@@ -515,6 +516,8 @@ int SceneTitle::runProtagonistSetup(Corocont& co, bool practice) {
 
     for (;;) {
         co.yield();
+        host.noteScreen(practice ? "practice.character" : "story.character",
+                        characterMenus_.selected(0));
         if (!characterMenus_.update(0, true)) continue;
         const int state = characterMenus_.state(0);
         if (state == Menu<Sprite>::kMoved) {
@@ -567,6 +570,8 @@ void SceneTitle::runDifficultyStep(Corocont& co, bool practice) {
 
     for (;;) {
         co.yield();
+        host.noteScreen(practice ? "practice.difficulty" : "story.difficulty",
+                        difficultyMenu_.selected());
         if (!difficultyMenu_.update(true)) continue;
         const int state = difficultyMenu_.state();
         if (state == Menu<Sprite>::kMoved) {
@@ -617,6 +622,7 @@ void SceneTitle::runPracticeStageStep(Corocont& co) {
 
     for (;;) {
         co.yield();
+        host.noteScreen("practice.stage", stageMenu_.selected());
         if (!stageMenu_.update(true)) continue;
         const int state = stageMenu_.state();
         if (state == Menu<Sprite>::kDecided) {
@@ -733,6 +739,7 @@ bool SceneTitle::runVersusCharacterStep(Corocont& co, PlayerInput* steer[2]) {
     PlayRecord& r = play.currentRecord;
     for (;;) {
         co.yield();
+        host.noteScreen("versus.character", characterMenus_.selected(0));
         for (int side = 0; side < 2; ++side) {
             PlayerInput* in = steer[side];
             if (in == nullptr) continue;
@@ -800,6 +807,7 @@ void SceneTitle::runVersusStageStep(Corocont& co, int unlockedStages, PlayerInpu
 
     for (;;) {
         co.yield();
+        host.noteScreen("versus.stage", stageMenu_.selected());
         if (!stageMenu_.update(true)) continue;
         const int state = stageMenu_.state();
         if (state == Menu<Sprite>::kDecided) {

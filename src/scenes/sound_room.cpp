@@ -110,6 +110,7 @@ int SoundRoom::run(Corocont& co) {
 
     for (;;) {
         co.yield();
+        host.noteScreen("soundroom", -1);
         if (handleFrame()) break;
         moveCursor();
     }

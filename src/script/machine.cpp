@@ -115,8 +115,12 @@ bool Machine::startWithWord(IScriptHost* host, int32_t word, int type, const Fix
     Controller* c = free_.front();
     free_.popFront();
     const BulletTypeRecord& record = types_[static_cast<size_t>(type)];
+    const int32_t action = record.actionFunc;
+    const uint32_t epoch = epoch_;
     c->attach(&record, image_.data(), host, word);
-    return spawnThread(word, record.actionFunc, args, argCount, false);
+    // the host's setController may have reset or reloaded the machine: this start is void
+    if (epoch_ != epoch) return false;
+    return spawnThread(word, action, args, argCount, false);
 }
 
 Fixed Machine::referenceOf(IScriptHost* host) { return Fixed::fromRaw(hosts_.handleOf(host)); }

@@ -475,6 +475,7 @@ op_Slow:
         st[frame + 3].raw = static_cast<int32_t>(fp);
         fp = frame;
         m.resolve(st[fp + 1].raw)->onCall();
+        if (m.epoch() != epoch) return;  // the host reset or reloaded the machine
         members = nullptr;
         RINDEL_JUMP(d->imm, 1);
     }
@@ -492,12 +493,14 @@ op_Slow:
             word = m.referenceOf(child).raw;
             // startByIndex without looking the child's word up a second time
             if (word != 0) m.startWithWord(child, word, t, st + sp, n);
+            if (m.epoch() != epoch) return;  // so did the child's attach or first frame
         }
         st[sp - 1].raw = word;
         RINDEL_NEXT();
     }
     RINDEL_CASE(Ret) {
         m.resolve(st[fp + 1].raw)->onReturn();
+        if (m.epoch() != epoch) return;
         members = nullptr;
         const int32_t back = st[fp + 2].raw;
         const int32_t callerFp = st[fp + 3].raw;
@@ -529,6 +532,7 @@ op_Slow:
         sp -= n + 1;
         pc += 3;
         m.spawnThread(st[sp].raw, d->arg, st + sp + 1, n, false);
+        if (m.epoch() != epoch) return;  // the new frame's host reset or reloaded the machine
         members = nullptr;
         RINDEL_NEXT();
     }

@@ -1,6 +1,7 @@
 #include "script/script_thread.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "core/fixed_math.h"
 #include "script/i_controller.h"
@@ -46,6 +47,10 @@ const char* scriptFaultText(ScriptFault f) {
 
 void ScriptThread::start(int32_t hostWord, const FuncEntry& func, const Fixed* args, int argCount,
                          bool runAfterGone) {
+    // Line 0 holds what a step and the scheduler read besides the stack; the stack is line 1.
+    static_assert(alignof(ScriptThread) == 64);
+    static_assert(offsetof(ScriptThread, cachedMembers_) + sizeof(cachedMembers_) <= 64);
+    static_assert(offsetof(ScriptThread, stack_) == 64);
     wait_ = 0;
     // offset 0 is the header: a thread sent there has ended, as pc 0 says
     at_ = func.codeOffset == 0

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "app_fakes.h"
 #include "core/game_error.h"
@@ -51,6 +53,21 @@ TEST_F(ApplicationTest, FrameSkipTwoUpdatesThreeTimesPerDrawnAndPacedFrame) {
     // only drawn frames wait for their slot: passes 3, 6 and 9
     EXPECT_EQ(clock.sleeps.size(), 3u);
     EXPECT_FALSE(app.timerPacing());
+}
+
+// A scripted session draws only the passes whose hook asked for a picture; updates go on.
+TEST_F(ApplicationTest, DrawOnRequestDrawsOnlyThePassesTheHookAskedFor) {
+    start();
+    app.setDrawOnRequest(true);
+    app.setFrameHook([this](long pass) {
+        if (pass == 2 || pass == 6) app.requestDraw();
+    });
+    app.quitAfter = 9;
+    app.run();
+    EXPECT_EQ(app.updates, 9);
+    EXPECT_EQ(app.renders, 2);
+    EXPECT_EQ(count(Kind::beginScene), 2u);
+    EXPECT_EQ(count(Kind::present), 2u);
 }
 
 TEST_F(ApplicationTest, WithoutSkippingAVsyncedFrameNeverSleeps) {
@@ -282,10 +299,23 @@ TEST_F(ApplicationTest, ScreenshotWritesTheBackBufferAsPng) {
 }
 
 TEST(ScreenshotName, LocalTimeStamp) {
+    const char* was = std::getenv("TZ");
+    const std::string saved = was != nullptr ? was : "";
     setenv("TZ", "UTC", 1);
     tzset();
     EXPECT_EQ(screenshotName(0), "Velko_700101000000.png");
     EXPECT_EQ(screenshotName(1766102400 + 3723), "Velko_251219010203.png");
+    // nine hours east of UTC: the local clock, not UTC's, and the day turns with it
+    setenv("TZ", "JST-9", 1);
+    tzset();
+    EXPECT_EQ(screenshotName(0), "Velko_700101090000.png");
+    EXPECT_EQ(screenshotName(1766102400 + 15 * 3600), "Velko_251220000000.png");
+    if (was != nullptr) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 
 TEST_F(ApplicationTest, QuitSeenByTheLoadingPumpStaysForTheFrameLoop) {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "core/play_record.h"
+
 namespace {
 
 CommandLine parse(std::vector<const char*> args) {
@@ -127,11 +129,14 @@ TEST(CommandLine, StartsAGameWithoutTheMenus) {
         {"--start=versus:6:1:1", -1},    // characters 0..5
         {"--start=versus:0:1:1:0", -1},  // lives 1..7
         {"--start=versus:0:1:1:8", -1},
-        {"--start=versus:0:1:1:7:1", -1},  // one number too many
-        {"--start=practice:3:1:0", -1},    // no story of its own
-        {"--start=practice:0:1:4", -1},    // difficulty 0..3
-        {"--start=practice:0:1:0:5", -1},  // lives are the versus set-up's
-        {"--start=story:0:1:0", -1},
+        {"--start=versus:0:1:1:7:1", -1},         // one number too many
+        {"--start=practice:3:1:0", -1},           // no story of its own
+        {"--start=practice:0:1:4", -1},           // difficulty 0..3
+        {"--start=practice:0:1:0:5", -1},         // lives are the versus set-up's
+        {"--start=story:5:2", 0, 5, 1, 1, 2, 5},  // from stage 1
+        {"--start=story:0:1:0", -1},              // no stage to choose
+        {"--start=story:1:0", -1},                // no story of its own
+        {"--start=story:0:4", -1},
         {"--start=versus:0::1", -1},
         {"--start=versus:0:1:1:", -1},
     };
@@ -160,6 +165,39 @@ TEST(CommandLine, TheComputerPlayerAndTheKeptReplayAreTestOptions) {
         EXPECT_EQ(b.recordReplay, 0) << bad;
         EXPECT_EQ(b.ignored.size(), 1u) << bad;
     }
+}
+
+// A scripted session keeps its window and GL pictures but runs on the virtual clock with the
+// scripted keys only; the test switches are off unless named.
+TEST(CommandLine, AnInputScriptRunsScriptedOnTheVirtualClockWithTheSwitchesAsked) {
+    const CommandLine plain = parse({"--skip-launcher"});
+    EXPECT_FALSE(plain.virtualClock);
+    EXPECT_EQ(plain.gameSwitches, 0);
+    EXPECT_FALSE(plain.drawOnlyShots);
+
+    const CommandLine cl = parse({"--input=sdl", "--input-script=session.vks", "--invincible",
+                                  "--skip-dialogue", "--draw-only-shots"});
+    EXPECT_EQ(cl.inputScript, "session.vks");
+    EXPECT_EQ(cl.input, InputKind::scripted);  // whatever --input said
+    EXPECT_TRUE(cl.virtualClock);
+    EXPECT_FALSE(cl.headless);
+    EXPECT_EQ(cl.render, RenderBackend::gl);
+    EXPECT_TRUE(cl.drawOnlyShots);
+    EXPECT_EQ(cl.gameSwitches, PlayRecord::kSwitchUnhittable | PlayRecord::kSwitchSkipDialogue);
+    EXPECT_TRUE(cl.ignored.empty());
+
+    EXPECT_EQ(parse({"--skip-dialogue"}).gameSwitches, PlayRecord::kSwitchSkipDialogue);
+    EXPECT_TRUE(parse({"--headless"}).virtualClock);
+    EXPECT_EQ(parse({"--input-script="}).ignored.size(), 1u);
+}
+
+TEST(CommandLine, KeyNamesForScripts) {
+    const struct {
+        const char* name;
+        int code;
+    } cases[] = {{"z", 44}, {"esc", 1}, {"f1", 59},   {"w", 17}, {"a", 30},  {"s", 31}, {"d", 32},
+                 {"j", 36}, {"k", 37},  {"200", 200}, {"0", 0},  {"256", 0}, {"F1", 0}, {"", 0}};
+    for (const auto& c : cases) EXPECT_EQ(keyCode(c.name), c.code) << c.name;
 }
 
 }  // namespace

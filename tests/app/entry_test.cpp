@@ -202,6 +202,49 @@ TEST(GameBinary, KeepingAReplayOfNoGameFails) {
     EXPECT_FALSE(fs::exists("replay/03.rpy"));
 }
 
+// An input script steers the game through its menus by what they show, and a step that does
+// not arrive ends the run with status 3 and the line and step it waited on.
+TEST(GameBinary, AnInputScriptReachesTheTitleOrFailsNamingTheStep) {
+    ASSERT_TRUE(fs::exists(kBinary));
+    if (!fs::exists(std::string(VELKO_BUILD_DIR) + "/data/stg00.dat")) {
+        GTEST_SKIP() << "the game starts only with its data pack (VELKO_BUILD_DATA)";
+    }
+    TempFolder folder;
+    std::ofstream("reach.vks") << "step to the title\n"
+                                  "until scene opening within 60\n"
+                                  "press z\n"
+                                  "until screen title.mode within 600\n"
+                                  "expect cursor 0\n"
+                                  "expect not hero\n";
+    EXPECT_EQ(runGame({"--headless", "--input-script=reach.vks"}, "offscreen"), 0)
+        << slurp("stderr.txt");
+    EXPECT_NE(slurp("stderr.txt").find("velko: script: to the title (update 1)"),
+              std::string::npos);
+
+    std::ofstream("stuck.vks") << "step waiting\n"
+                                  "until scene opening within 60\n"
+                                  "until screen title.mode within 200  # no SHOT: still opening\n";
+    EXPECT_EQ(runGame({"--headless", "--input-script=stuck.vks"}, "offscreen"), 3);
+    EXPECT_NE(slurp("stderr.txt")
+                  .find("line 3 (until screen title.mode within 200) in step \"waiting\": did "
+                        "not arrive within 200 updates"),
+              std::string::npos)
+        << slurp("stderr.txt");
+
+    std::ofstream("bad.vks") << "press q\n";
+    EXPECT_EQ(runGame({"--headless", "--input-script=bad.vks"}, "offscreen"), 2);
+    EXPECT_NE(slurp("stderr.txt").find("line 1: cannot read \"press q\""), std::string::npos);
+
+    // a missing script and a folder are no scripts: status 2, not an empty session's 0
+    fs::create_directory("folder.vks");
+    for (const char* name : {"missing.vks", "folder.vks"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(runGame({"--headless", std::string("--input-script=").append(name)}, "offscreen"),
+                  2);
+        EXPECT_NE(slurp("stderr.txt").find("cannot read the input script"), std::string::npos);
+    }
+}
+
 TEST(GameBinary, WindowThatCannotBeMadeGivesTheErrorAndMinusOne) {
     ASSERT_TRUE(fs::exists(kBinary));
     TempFolder folder;

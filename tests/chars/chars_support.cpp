@@ -170,6 +170,49 @@ EntryRun runEntry(int character, int stage, const char* entry, int level, int ar
     return run;
 }
 
+std::vector<std::vector<HitCircle>> traceHitCircles(int character, int stage, const char* entry,
+                                                    int level, int maxFrames, int tx, int ty) {
+    const Pack& k = pack();
+    PlayRecord record;
+    record.stage = static_cast<int8_t>(stage);
+    record.character[0] = static_cast<int8_t>(character);
+    record.character[1] = static_cast<int8_t>(character);
+    fieldsim::MemoryFiles files = k.files;
+    FieldServices s;
+    s.objectTypes = k.rows.data();
+    s.record = &record;
+    s.files = &files;
+    TargetParts parts;
+    SpriteBatch batch(65500, 98250);
+    PlayField f0(0, &batch, nullptr, nullptr, s, parts);
+    PlayField f1(1, &batch, &f0, nullptr, s, parts);
+    f0.start(2, character);
+    f1.start(2, character);
+    PlayerCore* target = f1.player();
+    target->move(Fixed::fromInt(tx) - target->x(), Fixed::fromInt(ty) - target->y());
+    const Fixed arg = Fixed::fromInt(level);
+    const PlayerCore* me = f0.player();
+    f0.spawnScripted(me->x(), me->y(), 0, Fixed{}, Fixed{}, entry, &arg, 1);
+    std::vector<std::vector<HitCircle>> frames;
+    for (int frame = 1; frame <= maxFrames; ++frame) {
+        f0.collide();
+        f1.collide();
+        f0.update();
+        f1.update();
+        std::vector<HitCircle> now;
+        for (int l = 0; l < 2; ++l) {
+            for (const Bullet* b = f0.list(l).front(); b != nullptr; b = b->listNext) {
+                if (b->hitRadius() <= 0) continue;
+                now.push_back({b->x().toInt(), b->y().toInt(), b->hitRadius(),
+                               f0.objectTypeIndex(b->typeRecord())});
+            }
+        }
+        frames.push_back(std::move(now));
+        if (liveObjects(f0) == 0 && activeEffects(f0) == 0) break;
+    }
+    return frames;
+}
+
 namespace {
 
 // The row of the object of the other field with a hit box nearest to side s's player, within

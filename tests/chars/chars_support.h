@@ -83,6 +83,15 @@ using FrameHook = std::function<void(int frame, SpriteBatch& batch)>;
 EntryRun runEntry(int character, int stage, const char* entry, int level, int argCount,
                   int maxFrames, int side = 0, const FrameHook& onFrame = nullptr);
 
+// The hit circles (whole pixels) of side 0's bullets and targets in one frame.
+struct HitCircle {
+    int x = 0, y = 0, r = 0, row = 0;
+};
+// Starts `entry` at `level` on side 0 against the standing target moved to (tx, ty) and
+// returns side 0's hit circles frame by frame until every object is gone or maxFrames pass.
+std::vector<std::vector<HitCircle>> traceHitCircles(int character, int stage, const char* entry,
+                                                    int level, int maxFrames, int tx, int ty);
+
 // A versus round of the game's players, both steered by the computer brain; the winning side
 // (the one with more lives when a side is down or the time is up), or -1 for a draw.
 struct RoundResult {

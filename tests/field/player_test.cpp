@@ -226,6 +226,28 @@ TEST(Player, AHitThatLeavesLives) {
     EXPECT_EQ(p.invincibleFrames(), 179);
 }
 
+// The test switch: a hit changes nothing, the last life included, and the switch lasts over a
+// new start.
+TEST(Player, AnUnhittablePlayerLosesNothing) {
+    Game g(0, 1, {}, 1);
+    g.step();
+    Player& p = g.player();
+    p.setUnhittable(true);
+    const int objects = g.field().list(PlayField::kTargets).size();
+    EXPECT_EQ(p.hit(1), 0);
+    EXPECT_EQ(p.lives(), 1);
+    EXPECT_EQ(g.panel().lives(), 1);
+    EXPECT_EQ(p.invincibleFrames(), 0);
+    EXPECT_EQ(g.field().list(PlayField::kTargets).size(), objects);
+    p.start(0, 1);
+    p.setLife(1);
+    EXPECT_EQ(p.hit(1), 0);
+    EXPECT_EQ(p.lives(), 1);
+    p.setUnhittable(false);
+    EXPECT_EQ(p.hit(1), p.typeScore());
+    EXPECT_EQ(p.lives(), 0);
+}
+
 TEST(Player, TheDeathPath) {
     Game g(0, 1, {1}, 1);
     g.step();

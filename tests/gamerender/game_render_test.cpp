@@ -53,6 +53,8 @@ public:
         }
     }
     RenderDevice& renderDevice() override { return gl_; }
+    // The test scripts first, then the pack (the stage backgrounds' pictures and maps).
+    IFileSource& files() override { return both_; }
     Texture* sharedTexture(int i) const override { return textures[static_cast<size_t>(i)].get(); }
     void loadImageInto(Texture* texture, const Rect& rect, const char* name) override {
         std::vector<uint8_t> bytes;
@@ -76,8 +78,21 @@ public:
     int missingImages = 0;
 
 private:
+    class Both final : public IFileSource {
+    public:
+        Both(IFileSource& first, IFileSource& then) : a(first), b(then) {}
+        bool load(const char* name, std::vector<uint8_t>& out) override {
+            return a.load(name, out) || b.load(name, out);
+        }
+
+    private:
+        IFileSource& a;
+        IFileSource& b;
+    };
+
     GlDevice& gl_;
     qiv::Archive& pack_;
+    Both both_{memoryFiles, pack_};
 };
 
 // The brightest channel's mean over a rectangle.
@@ -122,13 +137,13 @@ protected:
         host.reset();
         gl.close();
     }
-    void start(const PlayRecord& r) {
+    void start(const PlayRecord& r, bool withBackground = false) {
         host->play.currentRecord = r;
         storyLayouts(qiv);
         versusLayouts(qiv);
         GameOptions options;
         options.folder = folder;
-        options.withBackground = false;
+        options.withBackground = withBackground;
         scene = std::make_unique<SceneGame>(*host, qiv, *parts, options);
         scene->onResetDevice();
     }
@@ -197,6 +212,32 @@ TEST_F(GameRenderTest, VersusRoundShowsBothFieldsPanelsAndTheDivider) {
     // no portraits during a round
     EXPECT_LT(litPixels(img, Rect(110, 160, 100, 160)),
               litPixels(img, Rect(20, 200, 120, 80)) + 4000);
+}
+
+// Over each stage's own background: stages 2, 4 and 5 draw theirs in 3-D and used to leave
+// that vertex format to the 2-D parts, whose pre-transformed corners then went through the
+// camera: no panel, no player, no tally was seen on those stages.
+TEST_F(GameRenderTest, ThePanelShowsOverEveryStageBackground) {
+    for (int stage = 1; stage <= 5; ++stage) {
+        SCOPED_TRACE(stage);
+        TearDown();
+        SetUp();
+        start(storyRecord(stage), true);
+        for (int f = 0; f < 30; ++f) {
+            host->press({}, false);
+            scene->update();
+        }
+        const std::string name = "story_stage" + std::to_string(stage) + ".png";
+        const Image with = shoot(name.c_str());
+        // the same frame without side 0's panel
+        scene->panel(0).setShown(false);
+        const Image without = shoot(("no_panel_" + name).c_str());
+        int changed = 0;
+        for (int y = 4; y < 44; ++y) {
+            for (int x = 4; x < 154; ++x) changed += with.at(x, y) != without.at(x, y);
+        }
+        EXPECT_GT(changed, 1000);  // of 6000
+    }
 }
 
 }  // namespace

@@ -276,6 +276,7 @@ TEST(GlDevicePresentTest, BackBufferFillsTheWindowWithItsShapeKept) {
         {1280, 960, 0, 0, 1280, 960},    // twice the size, no bars
         {1280, 800, 107, 0, 1066, 800},  // wider than 4:3: bars left and right
         {640, 600, 0, 60, 640, 480},     // taller: bars above and below
+        {700, 490, 23, 0, 653, 490},     // a height the scale does not divide: the last row too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.windowW << "x" << c.windowH);

@@ -150,9 +150,15 @@ TEST(Png, AHeaderItsDataCannotFillIsRefusedBeforeItsRowsAreMade) {
     for (uint32_t side : {16384u, 1000u}) {
         const std::vector<uint8_t> bytes = claimingSide(side);
         Image out;
-        const long before = allocationCount();
+        // what reading the header costs, from a side just above the caller's limit: libpng's
+        // own structures, which the sanitizer's counter sees (it counts malloc) and ours does not
+        long before = allocationCount();
+        ASSERT_EQ(decodePng(bytes.data(), bytes.size(), out, static_cast<int>(side) - 1),
+                  RenderResult::invalidData);
+        const long header = allocationCount() - before;
+        before = allocationCount();
         EXPECT_EQ(decodePng(bytes.data(), bytes.size(), out), RenderResult::invalidData) << side;
-        EXPECT_EQ(allocationCount() - before, 0) << side;
+        EXPECT_EQ(allocationCount() - before, header) << side;
         EXPECT_TRUE(out.pixels.empty());
     }
     // a picture packed as tightly as deflate packs still decodes

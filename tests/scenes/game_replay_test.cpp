@@ -52,6 +52,7 @@ struct Game {
     FieldGameParts real;
     IGameParts* parts;
     std::unique_ptr<SceneGame> scene;
+    int switches = 0;  // the developer switches a live game is played with
 
     void start(const PlayRecord& record, int slot, const std::string& folder) {
         host.play.currentRecord = record;
@@ -65,6 +66,7 @@ struct Game {
         GameOptions options;
         options.folder = folder;
         options.withBackground = false;
+        options.switches = switches;
         options.makeBrain = [](PlayField& f) { return std::make_unique<FieldBrain>(f); };
         scene = std::make_unique<SceneGame>(host, qiv, *parts, options);
     }
@@ -140,6 +142,7 @@ protected:
                         int startLives) {
         Game a(startLives, realParts);
         a.host.play.versusCpu = versusCpu;
+        a.switches = liveSwitches;
         a.start(start, -1, folder);
         liveRun = runGame(a.host, *a.scene, live, lastStage, 30000);
         liveRecorded = a.host.inputs.player(0).recordBytes().size();
@@ -149,6 +152,7 @@ protected:
         PlayRecord header = a.host.play.currentRecord;
         header.stage = static_cast<int8_t>(std::min<int>(header.stage, lastStage));
         liveEnd = header;
+        if (dropSwitches) header.continues[PlayRecord::kSwitchesEntry] = 0;
         a.scene.reset();
         ASSERT_TRUE(
             saveReplay(folder, folder + "/temp.dat", 0, header, &a.host.play.replayHeaders));
@@ -164,6 +168,8 @@ protected:
     std::string folder = testFolder();
     bool realParts = false;  // the game's player, circle, effects and panels
     int versusCpu = 0;
+    int liveSwitches = 0;       // PlayRecord::kSwitch... bits of the live game
+    bool dropSwitches = false;  // the kept replay's header loses them
     RunResult liveRun, replayRun;
     size_t liveRecorded = 0;
     long liveSecondPressed = 0;  // recorded frames of the second side with a button down
@@ -271,6 +277,45 @@ TEST_F(ReplayTest, VersusAgainstTheComputerReplaysStepForStep) {
     EXPECT_EQ(firstDifference(replayRun.hashes, liveRun.hashes), -1);
     EXPECT_EQ(replayRun.steps, liveRun.steps);
     EXPECT_EQ(replayPos, liveRecorded);
+}
+
+// The test switches: side 0 loses no life and every dialogue ends on its first frame. The
+// play records them, so its replay plays the same game without being told; a replay whose
+// header has lost them does not.
+TEST_F(ReplayTest, TheTestSwitchesAreRecordedAndTheReplayPlaysWithThem) {
+    realParts = true;
+    struct Watch {
+        int dialogueFrames = 0;
+        int lowestLives = 99;
+        Frame operator()(int f, const SceneGame& s) {
+            if (s.phase() % 2 == 0 && !s.taskRunning()) ++dialogueFrames;
+            lowestLives = std::min(lowestLives, s.field(0).player()->hitPoints());
+            if (s.taskRunning() && s.held())
+                return f % 2 == 0 ? Frame{{{0, kButtonShot}}} : Frame{};
+            return Frame{storyButtons(f)};
+        }
+    };
+    Watch plain;
+    liveThenReplay(storyRecord(), std::ref(plain), 1, 3);
+    ASSERT_LT(plain.lowestLives, liveEnd.lives[0] + 1);  // without the switch it is hit
+
+    Watch switched;
+    liveSwitches = PlayRecord::kSwitchUnhittable | PlayRecord::kSwitchSkipDialogue;
+    liveThenReplay(storyRecord(), std::ref(switched), 1, 3);
+    EXPECT_EQ(liveEnd.switches(), liveSwitches);
+    EXPECT_GE(switched.lowestLives, plain.lowestLives + 1);
+    EXPECT_EQ(liveEnd.continues[1], 0);
+    // st01_00, st01_01 and st01_02: one frame each instead of one SHOT press after another
+    EXPECT_EQ(switched.dialogueFrames, 3);
+    EXPECT_GT(plain.dialogueFrames, 50);
+    ASSERT_GT(liveRun.hashes.size(), 500u);
+    EXPECT_EQ(firstDifference(replayRun.hashes, liveRun.hashes), -1);
+    EXPECT_EQ(replayRun.steps, liveRun.steps);
+
+    dropSwitches = true;
+    Watch again;
+    liveThenReplay(storyRecord(), std::ref(again), 1, 3);
+    EXPECT_NE(firstDifference(replayRun.hashes, liveRun.hashes), -1);
 }
 
 }  // namespace

@@ -223,6 +223,32 @@ TEST_F(RecordDialogTest, TheDialogAsksNameThenYesThenSlot) {
     }
 }
 
+// A story played with a test switch is not ranked however high it scores (a switched replay
+// only plays back and never reaches this dialog); its replay is kept with the switch.
+TEST_F(RecordDialogTest, AGameWithATestSwitchIsNotRanked) {
+    for (int bits : {PlayRecord::kSwitchUnhittable, PlayRecord::kSwitchSkipDialogue,
+                     PlayRecord::kSwitchUnhittable | PlayRecord::kSwitchSkipDialogue}) {
+        SCOPED_TRACE(bits);
+        recordGame(3);
+        story(5000000);
+        host.play.currentRecord.continues[PlayRecord::kSwitchesEntry] = static_cast<int16_t>(bits);
+        host.play.replayHeaders = {};
+        host.play.scoreTables = defaultSaveData().scoreTables;
+        host.saves = 0;
+        prompts.clear();
+        start();
+        press({kP1, kButtonShot});  // yes
+        press({kP1, kButtonShot});  // slot 1
+        typeName("Z");
+        finish();
+        EXPECT_EQ(prompts, (std::vector<std::string>{kQuestion, kSlotHint, kNameHint}));
+        EXPECT_EQ(host.play.scoreTables, defaultSaveData().scoreTables);
+        EXPECT_EQ(host.saves, 0);
+        EXPECT_EQ(host.play.replayHeaders[0].switches(), bits);
+        fs::remove_all(folder + "/replay");
+    }
+}
+
 TEST_F(RecordDialogTest, ATableEntryGoesBelowEqualScoresAndIsSavedAtOnce) {
     recordGame(1);
     story(800000);  // equal to entry 2

@@ -661,3 +661,244 @@ TEST(FusedEquivalence, TheFusedFormIsInUseAndTheSwitchTurnsItOff) {
                   log.end());
     }
 }
+
+namespace {
+
+// One counted loop, `for (i = from; a cmp b; i++) bn = bx a2 (by a1 bk)`, with every word
+// chosen by the case, so aliasing, wrap-around, odd entries and the stack's edge can be set up
+// exactly. The step is LOAD x; INCL n; POP as the compiler emits it (x and n are i there).
+struct LoopShape {
+    const char* name;
+    std::vector<int32_t> locals;  // frame words 4 on
+    int i;
+    int32_t from;
+    bool ll;  // the test's second word: LOAD b, else PUSH k
+    int a, b;
+    int32_t k;
+    Opcode cmp;
+    int bx, by;
+    int32_t bk;
+    Opcode a1, a2;
+    int bn;
+    int x, n;
+    // 1: the first pass jumps straight into the body; 2: into the step's INCL; 3: into the
+    // test's second instruction (one word pushed ahead, so the stack stays balanced); 4: into
+    // the step's LOAD x, one word pushed ahead (the loop runs one word higher)
+    int entry = 0;
+    // >= 0: the loop runs in a called function, with this many words pushed below its frame
+    int pad = -1;
+};
+
+Code countedLoopCode(const LoopShape& s) {
+    Code c;
+    for (const int32_t v : s.locals) c.push(v);
+    const int outer = c.newLabel();
+    const int top = c.newLabel();
+    const int end = c.newLabel();
+    const int into = c.newLabel();
+    c.bind(outer);
+    c.push(s.from).store(s.i).op(Opcode::Pop);
+    if (s.entry != 0) {
+        if (s.entry != 1) c.push(0);
+        c.jump(Opcode::Jmp, into);
+    }
+    c.bind(top).load(s.a);
+    if (s.entry == 3) c.bind(into);
+    if (s.ll) {
+        c.load(s.b);
+    } else {
+        c.push(s.k);
+    }
+    c.op(s.cmp).jump(Opcode::Jz, end);
+    if (s.entry == 1) c.bind(into);
+    c.load(s.bx).load(s.by).push(s.bk).op(s.a1).op(s.a2).store(s.bn).op(Opcode::Pop);
+    if (s.entry == 4) c.bind(into);
+    c.load(s.x);
+    if (s.entry == 2) c.bind(into);
+    c.with16(Opcode::IncL, s.n).op(Opcode::Pop).jump(Opcode::Jmp, top);
+    c.bind(end);
+    // the words the loop left above the top, pushed as they are and kept below it over a wait
+    const int topWord = Rindel::kFrameHeaderWords + static_cast<int>(s.locals.size());
+    c.load(topWord).load(topWord + 1).load(topWord + 2).wait(1).with16(Opcode::Drop, 3);
+    c.report(Code().load(s.bn)).report(Code().load(s.i)).report(Code().load(s.a));
+    if (s.pad >= 0) return c.ret();
+    c.wait(1).jump(Opcode::Jmp, outer);
+    return c;
+}
+
+std::vector<uint8_t> countedLoopImage(const LoopShape& s) {
+    ImageBuilder b;
+    int action = b.func(0, countedLoopCode(s));
+    if (s.pad >= 0) {
+        const int f = action;
+        Code c;
+        for (int p = 0; p < s.pad; ++p) c.push(p * kOne);
+        const int again = c.newLabel();
+        c.bind(again).push(0).load(1).push(0).push(0).call(f).op(Opcode::Pop);
+        c.wait(1).jump(Opcode::Jmp, again);
+        action = b.func(0, c);
+    }
+    // a second thread that reports every frame, so a difference in the instructions charged
+    // to the loop's thread shows as a different cut of the update
+    Code tick;
+    const int again = tick.newLabel();
+    tick.push(0).bind(again).report(Code().load(4)).with16(Opcode::IncL, 4).wait(1);
+    tick.jump(Opcode::Jmp, again);
+    b.type("A", action);
+    b.type("B", b.func(0, tick));
+    b.type("C", action);
+    return b.build();
+}
+
+bool hasWholeIterationLoop(const std::vector<uint8_t>& image) {
+    Machine m(1, 1);
+    if (!m.load(image.data(), image.size())) return false;
+    for (int i = 0; i < m.decoded().length(); ++i) {
+        if (m.decoded().ops()[i].loop != 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(FusedEquivalence, CountedLoopsAtTheirEdgesRunAlike) {
+    constexpr int32_t kMax = INT32_MAX;
+    constexpr int32_t kMin = INT32_MIN;
+    using O = Opcode;
+    // words: 4 x, 5 i, 6 n, 7 one (1.0), 8 spare
+    const std::vector<int32_t> w{0, 0, 10 * kOne, kOne, 0};
+    const LoopShape cases[] = {
+        {"x += i * 3, i < 10", w, 5, 0, false, 5, 0, 10 * kOne, O::Lt, 4, 5, 3 * kOne, O::Mul,
+         O::Add, 4, 5, 5},
+        {"i < n", w, 5, 0, true, 5, 6, 0, O::Lt, 4, 5, 3 * kOne, O::Mul, O::Add, 4, 5, 5},
+        {"n > i, the loop word second", w, 5, 0, true, 6, 5, 0, O::Gt, 4, 5, kOne, O::Sub, O::Sub,
+         4, 5, 5},
+        {"i <= 7, i >= ...: Le, Ne, Eq tests", w, 5, 0, false, 5, 0, 7 * kOne, O::Le, 4, 5, kOne,
+         O::Add, O::Mul, 4, 5, 5},
+        {"i != 6", w, 5, 0, false, 5, 0, 6 * kOne, O::Ne, 4, 5, 2 * kOne, O::Div, O::Sub, 4, 5, 5},
+        {"i == from: one pass", w, 5, 0, false, 5, 0, 0, O::Eq, 4, 5, kOne, O::Add, O::Add, 4, 5,
+         5},
+        {"a test that fails at once", w, 5, 0, false, 5, 0, 0, O::Gt, 4, 5, kOne, O::Add, O::Add, 4,
+         5, 5},
+        // wrap-around: x and the products overflow every pass, i runs through INT32_MAX
+        {"x wraps",
+         {kMax - 5, 0, 0, kOne, 0},
+         5,
+         0,
+         false,
+         5,
+         0,
+         30 * kOne,
+         O::Lt,
+         4,
+         5,
+         kMax,
+         O::Mul,
+         O::Add,
+         4,
+         5,
+         5},
+        {"i wraps past INT32_MAX", w, 5, kMax - 4 * kOne + 1, false, 5, 0, kMin + 3 * kOne + 1,
+         O::Ne, 4, 5, kMin, O::Sub, O::Sub, 4, 5, 5},
+        {"x -= i / 0 and kMin / -1",
+         {kMin, 0, 0, -1, 0},
+         5,
+         0,
+         false,
+         5,
+         0,
+         9 * kOne,
+         O::Lt,
+         4,
+         7,
+         0,
+         O::Div,
+         O::Div,
+         4,
+         5,
+         5},
+        // the body's store aliases the loop's other words
+        {"the body moves the bound",
+         {0, 0, 40 * kOne, kOne, 0},
+         5,
+         0,
+         true,
+         5,
+         6,
+         0,
+         O::Lt,
+         6,
+         7,
+         kOne,
+         O::Mul,
+         O::Sub,
+         6,
+         5,
+         5},
+        {"the body steps i too", w, 5, 0, false, 5, 0, 21 * kOne, O::Lt, 5, 7, kOne, O::Mul, O::Add,
+         5, 5, 5},
+        {"the test reads the body's result", w, 5, 0, false, 4, 0, 500 * kOne, O::Lt, 4, 5,
+         3 * kOne, O::Mul, O::Add, 4, 5, 5},
+        {"the step counts another word", w, 5, 0, false, 5, 0, 12 * kOne, O::Lt, 5, 7, kOne, O::Mul,
+         O::Add, 5, 5, 8},
+        {"the step loads another word", w, 5, 0, false, 5, 0, 12 * kOne, O::Lt, 4, 5, kOne, O::Add,
+         O::Add, 4, 8, 5},
+        {"every word the same", w, 5, 0, true, 5, 5, 0, O::Le, 5, 5, kOne, O::Sub, O::Sub, 5, 5, 5},
+        {"the header words", w, 5, 0, false, 5, 0, 5 * kOne, O::Lt, 0, 2, kOne, O::Add, O::Add, 3,
+         5, 5},
+        // never ends: only the budget stops it, at every instruction of the sweep
+        {"endless", w, 5, 0, false, 5, 0, 5, O::Ne, 4, 5, 3 * kOne, O::Mul, O::Add, 4, 5, 5},
+        // entries into the middle of the sequences
+        {"enter at the body", w, 5, 0, false, 5, 0, 10 * kOne, O::Lt, 4, 5, 3 * kOne, O::Mul,
+         O::Add, 4, 5, 5, 1},
+        {"enter at the step's INCL", w, 5, 0, false, 5, 0, 10 * kOne, O::Lt, 4, 5, 3 * kOne, O::Mul,
+         O::Add, 4, 5, 5, 2},
+        {"enter at the step, one word higher", w, 5, 0, false, 5, 0, 10 * kOne, O::Lt, 4, 5,
+         3 * kOne, O::Mul, O::Add, 4, 5, 5, 4},
+        {"enter at the step, sp 62", w, 5, 0, false, 5, 0, 10 * kOne, O::Lt, 4, 5, 3 * kOne, O::Mul,
+         O::Add, 4, 5, 5, 4, 48},
+        {"enter at the test's second word", w, 5, 0, true, 5, 6, 0, O::Lt, 4, 5, 3 * kOne, O::Mul,
+         O::Add, 4, 5, 5, 3},
+        // frame words at and above the top alias the words the sequences push
+        {"i at the top", w, 9, 0, false, 9, 0, 10 * kOne, O::Lt, 4, 9, 3 * kOne, O::Mul, O::Add, 4,
+         9, 9},
+        {"x just above the top", w, 5, 0, false, 5, 0, 10 * kOne, O::Lt, 10, 5, 3 * kOne, O::Mul,
+         O::Add, 10, 5, 5},
+        {"the bound two above the top", w, 5, 0, true, 5, 11, 0, O::Lt, 4, 5, 3 * kOne, O::Mul,
+         O::Add, 4, 5, 5},
+        // faults inside the loop
+        {"a body word outside the stack", w, 5, 0, false, 5, 0, 10 * kOne, O::Lt, 4, 64, kOne,
+         O::Add, O::Add, 4, 5, 5},
+        {"a step word outside the stack", w, 5, 0, false, 5, 0, 10 * kOne, O::Lt, 4, 5, kOne,
+         O::Add, O::Add, 4, 5, 70},
+        {"a negative body word", w, 5, 0, false, 5, 0, 10 * kOne, O::Lt, 4, 5, kOne, O::Add, O::Add,
+         -1, 5, 5},
+        // in a called frame, and with the top at the stack's last words (sp 60 to 63)
+        {"in a call", w, 5, 0, true, 5, 6, 0, O::Lt, 4, 5, 3 * kOne, O::Mul, O::Add, 4, 5, 5, 0, 3},
+        {"in a call, sp 60", w, 5, 0, true, 5, 6, 0, O::Lt, 4, 5, 3 * kOne, O::Mul, O::Add, 4, 5, 5,
+         0, 47},
+        {"in a call, sp 61", w, 5, 0, true, 5, 6, 0, O::Lt, 4, 5, 3 * kOne, O::Mul, O::Add, 4, 5, 5,
+         0, 48},
+        {"in a call, sp 62", w, 5, 0, true, 5, 6, 0, O::Lt, 4, 5, 3 * kOne, O::Mul, O::Add, 4, 5, 5,
+         0, 49},
+        {"in a call, sp 63", w, 5, 0, true, 5, 6, 0, O::Lt, 4, 5, 3 * kOne, O::Mul, O::Add, 4, 5, 5,
+         0, 50},
+    };
+    std::vector<std::pair<int64_t, int64_t>> budgets;
+    // every stop inside the first iterations, with the update cut behind or inside the loop's
+    for (int64_t s = 1; s <= 160; ++s) {
+        budgets.emplace_back(s, s);
+        budgets.emplace_back(s, 2 * s + 7);
+    }
+    // no step budget to speak of: the update budget alone cuts, at every instruction count
+    for (int64_t u = 1; u <= 700; u += 3) budgets.emplace_back(100000, u);
+    budgets.emplace_back(100000, 10000000);
+    for (const LoopShape& s : cases) {
+        const auto image = countedLoopImage(s);
+        ASSERT_TRUE(hasWholeIterationLoop(image)) << s.name;
+        for (const auto& [perStep, perUpdate] : budgets) {
+            const std::string failure = compareRuns(image, perStep, perUpdate, 12, nullptr);
+            ASSERT_EQ(failure, "") << s.name << ", budgets " << perStep << "/" << perUpdate;
+        }
+    }
+}

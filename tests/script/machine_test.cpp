@@ -477,3 +477,102 @@ TEST(ScriptMachine, AGoneCheckThatResetsTheMachineEndsThePass) {
     EXPECT_EQ(r.machine.runningCount(), 0);
     EXPECT_EQ(r.machine.faultCount(), 0u);
 }
+
+TEST(ScriptMachine, AHostCallThatResetsOrReloadsTheMachineStopsTheThreadAtOnce) {
+    // Frames, returns, tasks and children reach host code too (onCall, onReturn, setController):
+    // when that code resets or reloads the machine, nothing more of the old code runs, the
+    // thread's own included, and nothing reads the old image's decoded code.
+    enum class When { Call, Return, Attach };
+    class TrapHost final : public IScriptHost {
+    public:
+        TrapHost(Machine* m, When when, int after, const std::vector<uint8_t>* reload)
+            : m_(m), when_(when), after_(after), reload_(reload) {}
+        void setController(Rindel::IController* c) override {
+            c_ = c;
+            if (c != nullptr && when_ == When::Attach) trip();
+        }
+        Rindel::IController* controller() const override { return c_; }
+        IScriptHost* createChild(int) override { return child; }
+        Fixed callNative(int, const Fixed*) override {
+            ++natives;
+            return Fixed{};
+        }
+        void onCall() override {
+            if (when_ == When::Call) trip();
+        }
+        void onReturn() override {
+            if (when_ == When::Return) trip();
+        }
+        bool isGone() const override { return false; }
+
+        IScriptHost* child = nullptr;
+        int natives = 0;
+
+    private:
+        void trip() {
+            if (after_-- != 0) return;
+            if (reload_ != nullptr) {
+                m_->load(reload_->data(), reload_->size());
+            } else {
+                m_->reset();
+            }
+        }
+        Machine* m_;
+        When when_;
+        int after_;
+        const std::vector<uint8_t>* reload_;
+        Rindel::IController* c_ = nullptr;
+    };
+
+    ImageBuilder b;
+    const int leaf = b.func(0, Code().reportNum(9).ret());
+    const int quiet = b.func(0, Code().ret());
+    // the callee reports first, the caller after the call or task, the parent after the child
+    const int calls = b.func(
+        0, Code().push(0).load(1).push(0).push(0).call(leaf).op(Opcode::Pop).reportNum(1).ret());
+    const int returns = b.func(
+        0, Code().push(0).load(1).push(0).push(0).call(quiet).op(Opcode::Pop).reportNum(2).ret());
+    const int tasks = b.func(0, Code().load(1).task(quiet).reportNum(3).ret());
+    const int child = b.type("Child", quiet);
+    const int news = b.func(0, Code().push(0).newObject(child).op(Opcode::Pop).reportNum(4).ret());
+    b.type("Calls", calls);
+    b.type("Returns", returns);
+    b.type("Tasks", tasks);
+    b.type("News", news);
+    const auto image = b.build();
+    // a larger image, so a reload moves the decoded code
+    ImageBuilder big;
+    Code filler;
+    for (int i = 0; i < 4000; ++i) filler.reportNum(i);
+    big.type("Big", big.func(0, filler.ret()));
+    const auto bigImage = big.build();
+
+    struct Case {
+        const char* type;
+        When when;
+        int after;  // host calls of that kind to let pass first (the thread's own start)
+    };
+    const Case cases[] = {
+        {"Calls", When::Call, 1},
+        {"Returns", When::Return, 0},
+        {"Tasks", When::Call, 1},
+        {"News", When::Attach, 1},
+    };
+    for (const Case& c : cases) {
+        for (const std::vector<uint8_t>* reload :
+             {static_cast<const std::vector<uint8_t>*>(nullptr), &bigImage}) {
+            SCOPED_TRACE(std::string(c.type) + (reload != nullptr ? ", reloaded" : ", reset"));
+            Machine m(16, 16);
+            ASSERT_TRUE(m.load(image.data(), image.size()));
+            TrapHost host(&m, c.when, c.after, reload);
+            TrapHost kid(&m, c.when, 0, reload);
+            host.child = &kid;
+            ASSERT_TRUE(m.startByName(&host, c.type));
+            m.update();
+            EXPECT_EQ(host.natives + kid.natives, 0);
+            EXPECT_EQ(m.runningCount(), 0);
+            EXPECT_EQ(m.faultCount(), 0u);
+            EXPECT_EQ(m.isLoaded(), reload != nullptr);
+        }
+    }
+}

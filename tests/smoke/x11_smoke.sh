@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The player's real path once, on a virtual X server with a window manager: the launcher's start
 # button clicked, the window opened, the opening skipped, the title's menu moved, Alt+Enter to
-# full screen and back, F12, the title's exit. Input goes through XTest (xdotool); a picture of
+# full screen and back, F12 in both, the title's exit. Input goes through XTest (xdotool); a picture of
 # every step lands in <build>/test_artefacts/smoke/.
 #   x11_smoke.sh <build folder>
-# Exit 77 (skipped) when a tool is missing; every wait is bounded.
+# Exit 77 (skipped) when a tool is missing; every wait is bounded, and one ends at once when the
+# game has ended before its time.
 set -Eeuo pipefail
 build="$(cd "$1" && pwd)"
 art="$build/test_artefacts/smoke"
@@ -17,17 +18,42 @@ done
 rm -rf "$art"
 mkdir -p "$art"
 work="$(mktemp -d)"
-pids=()
+# What runs here: each pid is cleared once it has been waited for, so that a number the system
+# has handed on is never signalled.
+gamePid=""
+wmPid=""
+xvfbPid=""
 cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2> /dev/null || true; done
+  local p end
+  for p in $gamePid $wmPid $xvfbPid; do kill "$p" 2> /dev/null || true; done
+  # A game that hangs takes SDL's SIGTERM as a quit event it never reads: a few seconds, then
+  # SIGKILL, rather than a wait that outlasts ctest's limit.
+  end=$((SECONDS + 5))
+  for p in $gamePid $wmPid $xvfbPid; do
+    while kill -0 "$p" 2> /dev/null && ((SECONDS < end)); do sleep 0.1; done
+    if kill -0 "$p" 2> /dev/null; then kill -KILL "$p" 2> /dev/null || true; fi
+  done
   wait 2> /dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+# How the game ended, once it has ("status 0", "signal 6"); its pid is then cleared.
+gameEnd=""
+note_game_end() {
+  if [[ -z $gamePid ]] || kill -0 "$gamePid" 2> /dev/null; then return 0; fi
+  local rc=0
+  wait "$gamePid" 2> /dev/null || rc=$?
+  gamePid=""
+  if ((rc > 128)); then gameEnd="signal $((rc - 128))"; else gameEnd="status $rc"; fi
+}
+
 fail() {
   trap - ERR
   echo "FAIL: $*" >&2
+  local known=$gameEnd
+  note_game_end
+  [[ $gameEnd == "$known" ]] || echo "FAIL: the game had ended, $gameEnd" >&2
   xwd -silent -root | convert xwd:- "$art/at_failure.png" 2> /dev/null || true
   xwininfo -root -tree 2> /dev/null | grep '"' | grep -v 'has no name' || true
   [[ -n ${gamePid:-} ]] && ps -o pid,stat,wchan:20,args --ppid "$gamePid" -p "$gamePid" || true
@@ -39,12 +65,19 @@ fail() {
 
 trap 'fail "line $LINENO: $BASH_COMMAND"' ERR
 
+# Every wait below ends at once when the game has ended before its time.
+game_running() {
+  note_game_end
+  [[ -z $gameEnd ]] || fail "the game ended early, $gameEnd"
+}
+
 # Polls a command until it succeeds: until_true <seconds> <what> <command...>
 until_true() {
   local seconds=$1 what=$2
   shift 2
   local end=$((SECONDS + seconds))
   until "$@" > /dev/null 2>&1; do
+    game_running
     ((SECONDS < end)) || fail "timed out waiting for $what"
     sleep 0.1
   done
@@ -56,7 +89,8 @@ window() {
   local end=$((SECONDS + $1)) found
   while :; do
     found="$(xdotool search --onlyvisible --name "$2" 2> /dev/null | head -n 1 || true)"
-    if [[ -n $found ]] || ((SECONDS >= end)); then
+    # (run in a subshell: a game that has ended is left for the caller's failure to report)
+    if [[ -n $found ]] || ((SECONDS >= end)) || ! kill -0 "$gamePid" 2> /dev/null; then
       echo "$found"
       return 0
     fi
@@ -90,6 +124,7 @@ until_picture() {
   local seconds=$1 what=$2 take=$3 test=$4
   local end=$((SECONDS + seconds))
   while :; do
+    game_running
     $take "$work/now.png"
     if $test "$work/now.png"; then return 0; fi
     ((SECONDS < end)) || {
@@ -99,6 +134,9 @@ until_picture() {
     sleep 0.05
   done
 }
+
+# xdotool's --sync waits without an end of its own.
+activate() { timeout 10 xdotool windowactivate --sync "$1"; }
 
 # Presses a key for a few frames: the game reads the keyboard's state once a frame.
 press() {
@@ -133,7 +171,6 @@ for try in 1 2 3 4 5 6 7 8; do
   xvfbPid=""
 done
 [[ -n $xvfbPid ]] || fail "no X server would start"
-pids+=("$xvfbPid")
 DISPLAY=":$(head -n 1 "$work/display")"
 export DISPLAY
 [[ "$(xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')" == \
@@ -154,9 +191,9 @@ for try in 1 2 3; do
   echo "note: the window manager did not come up: $(tail -n 1 "$work/openbox.log")"
   kill "$wmPid" 2> /dev/null || true
   wait "$wmPid" 2> /dev/null || true
+  wmPid=""
   ((try < 3)) || fail "no window manager would start"
 done
-pids+=("$wmPid")
 # The manager names itself before it has taken over the screen: a window mapped in between was
 # seen to stay hidden, so give it a moment.
 sleep 1
@@ -165,10 +202,12 @@ sleep 1
 game="$work/game"
 mkdir -p "$game"
 printf '[Graphic]\nScreenMode=0\n' > "$game/config.ini"
-(cd "$game" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy VELKO_DATA_DIR="$build" \
+cp "$game/config.ini" "$work/config.ini"
+# a zone east of UTC, so that a screenshot stamped with UTC shows
+gameTz=JST-9
+(cd "$game" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy VELKO_DATA_DIR="$build" TZ=$gameTz \
   exec "$build/velko" > stdout.txt 2> stderr.txt) &
 gamePid=$!
-pids+=("$gamePid")
 
 launcherName='^Velko\.Kobal4 v[0-9.]+$'
 mainName='^Velko\.Kobal4'
@@ -181,7 +220,7 @@ launcher_shot() { shot "$w" "$1"; }
 painted() { (($(bright "$1" 100x20+10+10) > 500)); }
 until_picture 10 the_launcher launcher_shot painted
 keep "$work/now.png" 01_launcher
-xdotool mousemove --sync --window "$w" 107 29
+timeout 10 xdotool mousemove --sync --window "$w" 107 29
 xdotool click 1
 
 # 2. The main window, 640x480, with the opening in it.
@@ -189,7 +228,7 @@ until_true 10 "the launcher to close" sh -c "! xdotool search --onlyvisible --na
 m="$(window 15 "$mainName")"
 [[ -n $m ]] || fail "no main window"
 [[ "$(size "$m")" == 640x480 ]] || fail "main window is $(size "$m"), not 640x480"
-xdotool windowactivate --sync "$m"
+activate "$m"
 window_shot() { shot "$m" "$1"; }
 # the opening's logo: something bright in the middle of a black picture
 opening_logo() { (($(bright "$1" 300x80+170+200) > 60)) && (($(bright "$1" 640x100+0+0) < 5)); }
@@ -217,6 +256,7 @@ keep "$work/now.png" 03_title
 # press it did not take is pressed again.
 moved() { cursor_on "$practiceRow" "$storyRow" "$1"; }
 for try in 1 2 3; do
+  game_running
   press Down
   end=$((SECONDS + 2))
   while window_shot "$work/now.png" && ! moved "$work/now.png" && ((SECONDS < end)); do
@@ -251,7 +291,7 @@ full_picture() {
     (($(bright "$1" "$((barW - 1))x${screenH}+$((screenW - barW + 1))+0") < 2))
 }
 press_alt_return() {
-  xdotool windowactivate --sync "$m"
+  activate "$m"
   xdotool key alt+Return
 }
 press_alt_return
@@ -260,29 +300,44 @@ until_true 10 "the full-screen size" sh -c "xdotool getwindowgeometry $m | grep 
 until_picture 10 the_full_screen_picture shotScreen full_picture
 keep "$work/now.png" 05_full_screen
 
+# F12 writes the back buffer, 640x480 whatever the window's size, as Velko_<yymmddhhmmss>.png
+# in the working folder, stamped with the local time; taken away once checked, as a second shot
+# within the same second takes the same name: f12_shot <picture name>
+same_as_windowed() { (($(differ "$1" "$work/windowed.png") < 60)); }
+whole_title_shot() {
+  [[ "$(identify -format '%wx%h' "$1" 2> /dev/null)" == 640x480 ]] && same_as_windowed "$1"
+}
+f12_shot() {
+  local before after file
+  before="$(TZ=$gameTz date +%y%m%d%H%M%S)"
+  xdotool key F12
+  until_true 10 "the F12 screenshot" sh -c "ls '$game'/Velko_*.png"
+  after="$(TZ=$gameTz date +%y%m%d%H%M%S)"
+  file="$(ls "$game"/Velko_*.png | head -n 1)"
+  [[ "$(basename "$file")" =~ ^Velko_([0-9]{12})\.png$ ]] || fail "screenshot named $file"
+  [[ ! ${BASH_REMATCH[1]} < $before && ! ${BASH_REMATCH[1]} > $after ]] ||
+    fail "screenshot $file not stamped with the local time, $before to $after"
+  # polled: it may be seen before it is written whole
+  until_true 10 "the screenshot $1 to be the title's picture at 640x480" whole_title_shot "$file"
+  keep "$file" "$1"
+  rm "$file"
+}
+f12_shot 05_full_screen_f12
+
 # 6. Alt+Enter again: the window is back at 640x480 with the picture one to one.
 press_alt_return
 until_true 10 "windowed again" sh -c "! xprop -id $m _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN"
 until_true 10 "the windowed size" sh -c "xdotool getwindowgeometry $m | grep -q 640x480"
-same_as_windowed() { (($(differ "$1" "$work/windowed.png") < 60)); }
 until_picture 10 the_windowed_picture window_shot same_as_windowed
 keep "$work/now.png" 06_windowed_again
 
-# 7. F12 writes the back buffer as Velko_<yymmddhhmmss>.png in the working folder.
-xdotool key F12
-until_true 10 "the F12 screenshot" sh -c "ls '$game'/Velko_*.png"
-shotFile="$(ls "$game"/Velko_*.png | head -n 1)"
-[[ "$(basename "$shotFile")" =~ ^Velko_[0-9]{12}\.png$ ]] || fail "screenshot named $shotFile"
-# written whole once it decodes at its size
-until_true 10 "the screenshot to be whole" sh -c \
-  "[ \"\$(identify -format '%wx%h' '$shotFile' 2> /dev/null)\" = 640x480 ]"
-keep "$shotFile" 07_f12_screenshot
-same_as_windowed "$shotFile" || fail "the screenshot is not the title's picture"
+# 7. F12 in the window as well.
+f12_shot 07_f12_screenshot
 
 # 8. The title's exit: BOMB puts the cursor on it, SHOT takes it; the game ends at once, with
 # status 0 and its save written.
 on_exit() { cursor_on "$(row 6)" "$practiceRow" "$1"; }
-xdotool windowactivate --sync "$m"
+activate "$m"
 press x
 until_picture 10 the_cursor_on_exit window_shot on_exit
 keep "$work/now.png" 08_title_exit
@@ -292,8 +347,9 @@ while kill -0 "$gamePid" 2> /dev/null; do
   ((SECONDS < end)) || fail "the game did not end"
   sleep 0.1
 done
-rc=0
-wait "$gamePid" || rc=$?
-[[ $rc == 0 ]] || fail "the title's exit gave exit code $rc"
+note_game_end
+[[ $gameEnd == "status 0" ]] || fail "the title's exit: $gameEnd, not status 0"
 [[ "$(stat -c %s "$game/Velko.dat" 2> /dev/null)" == 8998 ]] || fail "no save file written at exit"
+# the switches to full screen and back are not settings: config.ini is only read
+cmp -s "$game/config.ini" "$work/config.ini" || fail "config.ini changed"
 echo "smoke: passed; pictures in $art"

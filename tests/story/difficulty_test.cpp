@@ -1,7 +1,8 @@
 // How hard the story is, measured: every stage at every difficulty played once by the computer
 // brain standing in for a player, kept whole by the test switch. The hits it takes and the
-// bullets the opponent keeps on screen rise from Easy to Extra on every stage, the stages get
-// harder one after another, and the bosses' rows pay more on each stage.
+// bullets the opponent keeps on screen rise from Easy to Extra on every stage (the bullets by a
+// quarter at each step), the stages get harder one after another, and the bosses' rows pay
+// more on each stage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +48,10 @@ TEST(Difficulty, RisesWithEachStepAndThroughTheStages) {
         SCOPED_TRACE(imageName(stages[i], 0));
         for (size_t d = 1; d < 4; ++d) {
             EXPECT_LT(f[i][d - 1].hits, f[i][d].hits) << "difficulty " << d;
-            EXPECT_LT(f[i][d - 1].bullets, f[i][d].bullets) << "difficulty " << d;
+            // By a quarter at least: the record's difficulty alone (companions per kills, the
+            // opponent's pace) moves the figures a little, so an Extra that fired Hard's patterns
+            // would still edge past Hard by a hit and a few bullets.
+            EXPECT_GE(f[i][d].bullets, f[i][d - 1].bullets * 1.25) << "difficulty " << d;
             EXPECT_EQ(f[i][d].bossScore, f[i][0].bossScore) << "difficulty " << d;
         }
         EXPECT_GT(f[i][0].bossScore, 0);

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #ifdef VELKO_SANITIZE
@@ -325,11 +326,13 @@ RenderResult GlDevice::present() {
     int w = 0;
     int h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
-    // The whole back buffer, scaled to fit with its shape kept; bars stay black.
-    double scale =
-        std::min(static_cast<double>(w) / fboWidth_, static_cast<double>(h) / fboHeight_);
-    int dw = static_cast<int>(fboWidth_ * scale);
-    int dh = static_cast<int>(fboHeight_ * scale);
+    // The whole back buffer, scaled to fit with its shape kept; bars stay black. In whole
+    // numbers: a scale of w / 640 multiplied back in floating point can fall a pixel short and
+    // leave a black line along one edge.
+    const int64_t across = static_cast<int64_t>(w) * fboHeight_;
+    const int64_t down = static_cast<int64_t>(h) * fboWidth_;
+    int dw = across <= down ? w : static_cast<int>(down / fboHeight_);
+    int dh = across <= down ? static_cast<int>(across / fboWidth_) : h;
     int x0 = (w - dw) / 2;
     int y0 = (h - dh) / 2;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
