@@ -5,7 +5,7 @@
 #   2. start-up to the first opening frame: the whole process of the game closing its window at
 #      frame 1 (the opening's first picture), over GL on SDL's offscreen video;
 #   3. peak RSS in play: a versus against the CPU set up by scripted keys, several thousand
-#      frames drawn through GL;
+#      frames drawn through GL, and the same versus headless (the game without the GL driver);
 #   4. a clean build of code and data in a fresh build folder.
 # Not part of CI. perf-figures.sh [build folder] [build jobs]; needs a RelWithDebInfo build
 # with the data pack and the benchmarks (the default preset). Keeps everything it measured in
@@ -60,6 +60,10 @@ for ((f = 450; f < play_frames; f += 2)); do presses+=("--press=$f:z"); done
   --shot=$((play_frames / 2)):"$out/play_half.png" > "$out/play.txt" 2> "$out/play.err" || true
 echo "play steps of the game scene: $(grep -c '^play ' "$out/play.txt" || true)"
 grep -E 'Maximum resident|Elapsed|User time|System time' "$out/play.time"
+# the same versus without a window: the game's own memory, apart from the GL driver's
+/usr/bin/time -v -o "$out/play_headless.time" "$build/velko" --headless "${presses[@]}" \
+  --frames="$play_frames" > /dev/null 2>&1 || true
+echo "headless (no GL driver): $(grep -E 'Maximum resident' "$out/play_headless.time" | xargs)"
 
 echo "== clean build of code and data (ninja -j$jobs, fresh folder): $(machine)"
 fresh="$out/clean-build"

@@ -1,5 +1,7 @@
 #include "app/entry.h"
 
+#include <utility>
+
 #include "app/application.h"
 #include "app/config.h"
 #include "core/game_error.h"
@@ -10,8 +12,7 @@ void openManual(const std::string& path) { spawnDetached({"xdg-open", path}); }
 // The tool beside the game, by its full path: never looked up anywhere else.
 void openSettingsTool(const std::string& path) { spawnDetached({path}); }
 
-int runEntry(Application& app, GameConfig& config, const EntryOptions& options,
-             EntryPlatform& platform) {
+int runEntry(Application& app, GameConfig& config, EntryOptions& options, EntryPlatform& platform) {
     // with no folder for its files the log, the save and config.ini would each fail later, and
     // less clearly
     if (!options.startupError.empty()) {
@@ -22,10 +23,14 @@ int runEntry(Application& app, GameConfig& config, const EntryOptions& options,
         const GamePaths& paths = options.paths;
         const LauncherActions actions{[&paths] { openManual(paths.manual); },
                                       [&paths] { openSettingsTool(paths.settingsTool); }};
-        if (showLauncher(actions, options.launcherLook) != 1) {
+        // The font is the dialog's alone (the engine reads its own), so it goes with the
+        // dialog rather than staying for the whole game; the icon is the main window's too.
+        LauncherLook look{std::move(options.launcherLook.font), options.launcherLook.icon};
+        if (showLauncher(actions, std::move(look)) != 1) {
             return 0;
         }
     }
+    options.launcherLook.font = {};
     loadConfig(&config, options.paths.userFile("config.ini").c_str());
 
     std::string error;

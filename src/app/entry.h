@@ -38,9 +38,8 @@ struct EntryOptions {
 // Runs the program; 0 in every case but a main window that cannot be made (-1) and a start-up
 // error (1).
 // The configuration is read into config once the launcher was confirmed; the application
-// applies it in its init.
-int runEntry(Application& app, GameConfig& config, const EntryOptions& options,
-             EntryPlatform& platform);
+// applies it in its init. The launcher's font is handed to the dialog and gone after it.
+int runEntry(Application& app, GameConfig& config, EntryOptions& options, EntryPlatform& platform);
 
 // The manual and the settings tool, started with an argument list; a failure is ignored.
 void openManual(const std::string& path);

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
@@ -39,17 +43,32 @@
 
 namespace {
 
+// Set before any thread starts. glibc gives every thread that allocates an arena of its own
+// and keeps what is freed there; the GL driver runs a rasteriser thread per core beside our
+// worker, so the arenas, not the data, grew the process. And with a fixed mmap threshold a
+// freed picture, sound or texture block of megabytes goes back to the system at once (glibc
+// would otherwise raise the threshold at the first such free and keep later ones in its heaps).
+void tuneHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
 constexpr const char* kLauncherFont = "gothic.ttf";
 constexpr const char* kIcon = "icon.png";
 
-// The pack's font and icon, read before the engine mounts the pack itself.
-LauncherLook readLook(const GamePaths& paths) {
+// The pack's icon, and its font when the launcher is shown, read before the engine mounts the
+// pack itself.
+LauncherLook readLook(const GamePaths& paths, bool withFont) {
     LauncherLook look;
     qiv::Archive pack;
     if (!pack.open(qivArchivePath(paths.archive.c_str()))) {
         return look;
     }
-    pack.readAll(kLauncherFont, look.font);
+    if (withFont) {
+        pack.readAll(kLauncherFont, look.font);
+    }
     std::vector<uint8_t> icon;
     if (pack.readAll(kIcon, icon)) {
         decodePng(icon.data(), icon.size(), look.icon, 256);
@@ -280,6 +299,7 @@ bool keepReplay(Velko& velko, int slot) {
 }  // namespace
 
 int runGame(int argc, char** argv) {
+    tuneHeap();
     const CommandLine cl = parseCommandLine(argc, argv);
     for (const std::string& arg : cl.ignored) {
         std::fprintf(stderr, "velko: ignoring the option %s\n", arg.c_str());
@@ -322,7 +342,7 @@ int runGame(int argc, char** argv) {
     options.skipLauncher = cl.skipLauncher;
     options.paths = paths;
     if (!cl.headless) {
-        options.launcherLook = readLook(paths);
+        options.launcherLook = readLook(paths, !cl.skipLauncher);
     }
     std::unique_ptr<InputBackend> inputBackend;
     ScriptedInputBackend* scripted = nullptr;

@@ -165,13 +165,10 @@ bool loadContent(Engine& en, std::string& why) {
         why = std::string(kGlobalFile) + " " + error;
         return false;
     }
-    if (!font.empty()) {
-        std::vector<uint8_t> fontBytes;
-        if (!en.archive.readAll(font.c_str(), fontBytes) ||
-            !en.raster.loadFont(std::move(fontBytes))) {
-            why = "cannot read the font " + font;
-            return false;
-        }
+    // read in place: a Japanese font is megabytes, and text needs only some of its glyphs
+    if (!font.empty() && !en.raster.loadFont(en.archive.openFile(font.c_str()))) {
+        why = "cannot read the font " + font;
+        return false;
     }
     for (int h = 1; h < en.table.size(); ++h) {
         Entry& e = *en.table.get(h);

@@ -11,6 +11,14 @@ namespace {
 
 int mixerVolumeOf(int volume) { return std::clamp(volume, 0, 100) * MIX_MAX_VOLUME / 100; }
 
+// The mixer converts an effect in a buffer sized for every step of the conversion (a mono
+// 16-bit file takes four times its size) and keeps all of it; the samples fill only part.
+void trimChunk(Mix_Chunk& chunk) {
+    if (chunk.allocated == 0 || chunk.abuf == nullptr || chunk.alen == 0) return;
+    if (void* fitted = SDL_realloc(chunk.abuf, chunk.alen))
+        chunk.abuf = static_cast<Uint8*>(fitted);
+}
+
 }  // namespace
 
 SoundBank::~SoundBank() { closeDevice(); }
@@ -69,7 +77,10 @@ int SoundBank::createSound(const std::vector<uint8_t>& wav) {
     if (open && !wav.empty()) {
         SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
         if (rw) s.chunk = Mix_LoadWAV_RW(rw, 1);
-        if (s.chunk) Mix_VolumeChunk(s.chunk, mixerVolumeOf(s.volume));
+        if (s.chunk) {
+            trimChunk(*s.chunk);
+            Mix_VolumeChunk(s.chunk, mixerVolumeOf(s.volume));
+        }
     }
     slots.push_back(std::move(s));
     return count() - 1;
@@ -169,7 +180,11 @@ SoundInfo SoundBank::info(int index) const {
         i.loaded = s->chunk != nullptr;
         i.playing = channelHolds(*s);
         i.channel = i.playing ? s->channel : -1;
-        if (s->chunk) i.mixerVolume = Mix_VolumeChunk(s->chunk, -1);
+        if (s->chunk) {
+            i.mixerVolume = Mix_VolumeChunk(s->chunk, -1);
+            i.samples = s->chunk->abuf;
+            i.sampleBytes = s->chunk->alen;
+        }
     }
     return i;
 }

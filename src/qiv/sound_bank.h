@@ -18,6 +18,9 @@ struct SoundInfo {
     int volume = 100;
     int mixerVolume = -1;  // what the mixer holds for it (0..128), -1 without sound
     int channel = -1;
+    // an effect's converted samples as the mixer plays them (null for music or without sound)
+    const uint8_t* samples = nullptr;
+    uint32_t sampleBytes = 0;
 };
 
 class SoundBank {

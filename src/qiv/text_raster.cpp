@@ -12,18 +12,34 @@ namespace {
 FT_Library lib(void* p) { return static_cast<FT_Library>(p); }
 FT_Face faceOf(void* p) { return static_cast<FT_Face>(p); }
 
+// FreeType's reads of a face opened on a stream; a count of 0 is a seek (0 for success).
+unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                           unsigned long count) {
+    auto* file = static_cast<ArchiveFile*>(stream->descriptor.pointer);
+    if (count == 0) return offset <= stream->size ? 0 : 1;
+    return file->read(offset, buffer, count) ? count : 0;
+}
+
 }  // namespace
 
 TextRaster::~TextRaster() {
-    if (face) FT_Done_Face(faceOf(face));
+    closeFace();
     if (library) FT_Done_FreeType(lib(library));
 }
 
-bool TextRaster::loadFont(std::vector<uint8_t> bytes) {
+void TextRaster::closeFace() {
     if (face) FT_Done_Face(faceOf(face));
     face = nullptr;
     faceSize = 0;
     cache.clear();
+    delete static_cast<FT_StreamRec*>(fontStream);
+    fontStream = nullptr;
+    fontFile.reset();
+    fontBytes.clear();
+}
+
+bool TextRaster::loadFont(std::vector<uint8_t> bytes) {
+    closeFace();
     if (!library) {
         FT_Library l = nullptr;
         if (FT_Init_FreeType(&l) != 0) return false;
@@ -37,6 +53,32 @@ bool TextRaster::loadFont(std::vector<uint8_t> bytes) {
         fontBytes.clear();
         return false;
     }
+    face = f;
+    return true;
+}
+
+bool TextRaster::loadFont(std::unique_ptr<ArchiveFile> file) {
+    closeFace();
+    if (!library) {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) return false;
+        library = l;
+    }
+    if (!file || file->size() <= 0) return false;
+    auto* stream = new FT_StreamRec{};
+    stream->size = static_cast<unsigned long>(file->size());
+    stream->descriptor.pointer = file.get();
+    stream->read = readFontFile;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    FT_Face f = nullptr;
+    if (FT_Open_Face(lib(library), &args, 0, &f) != 0) {
+        delete stream;
+        return false;
+    }
+    fontStream = stream;
+    fontFile = std::move(file);
     face = f;
     return true;
 }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "qiv/archive.h"
 #include "qiv/entry_table.h"
 
 namespace qiv {
@@ -20,6 +22,9 @@ public:
 
     // Takes a TrueType or OpenType font file's bytes. False when FreeType cannot read it.
     bool loadFont(std::vector<uint8_t> bytes);
+    // Reads the face from the file in place, a table or a glyph at a time as FreeType asks,
+    // instead of keeping the whole font in memory.
+    bool loadFont(std::unique_ptr<ArchiveFile> file);
     bool ready() const { return face != nullptr; }
 
     // Draws the first count code points into pic (resized to width x height and cleared),
@@ -37,7 +42,11 @@ private:
     void* library = nullptr;  // FT_Library
     void* face = nullptr;     // FT_Face
     int faceSize = 0;
-    std::vector<uint8_t> fontBytes;  // FreeType reads the face from these
+    void closeFace();
+
+    std::vector<uint8_t> fontBytes;         // FreeType reads the face from these, or
+    std::unique_ptr<ArchiveFile> fontFile;  // from this through fontStream
+    void* fontStream = nullptr;             // FT_StreamRec
     std::unordered_map<uint64_t, Glyph> cache;
 };
 

@@ -67,16 +67,16 @@ protected:
     GlDevice* device = nullptr;
 };
 
-uint32_t rgb(uint32_t argb) { return argb | 0xFF000000u; }
+uint32_t testTexel(int x, int y) {
+    return 0xFF000000u | static_cast<uint32_t>(x * 16) << 16 | static_cast<uint32_t>(y * 32) << 8 |
+           static_cast<uint32_t>((x ^ y) * 13);
+}
 
 TEST_F(GlDeviceTest, TextureDrawnOneToOneReproducesEveryTexel) {
     std::unique_ptr<Texture> tex = device->createTexture(16, 8, TextureFormat::a8r8g8b8);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 16; ++x) {
-            tex->setTexel(x, y,
-                          0xFF000000u | static_cast<uint32_t>(x * 16) << 16 |
-                              static_cast<uint32_t>(y * 32) << 8 |
-                              static_cast<uint32_t>((x ^ y) * 13));
+            tex->setTexel(x, y, testTexel(x, y));
         }
     }
     device->setSamplerState(SamplerState::minFilter, kFilterLinear);
@@ -87,7 +87,7 @@ TEST_F(GlDeviceTest, TextureDrawnOneToOneReproducesEveryTexel) {
     Image img = read();
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 16; ++x) {
-            ASSERT_EQ(img.at(100 + x, 50 + y), rgb(tex->texel(x, y))) << x << "," << y;
+            ASSERT_EQ(img.at(100 + x, 50 + y), testTexel(x, y)) << x << "," << y;
         }
     }
     // nothing spills over the quad's edges
@@ -97,6 +97,41 @@ TEST_F(GlDeviceTest, TextureDrawnOneToOneReproducesEveryTexel) {
     }
     EXPECT_EQ(img.at(99, 54), 0xFF000000u);
     EXPECT_EQ(img.at(116, 54), 0xFF000000u);
+}
+
+TEST_F(GlDeviceTest, AnUploadedTextureKeepsNoPixelsAndLaterWritesStillShow) {
+    for (TextureFormat format : {TextureFormat::a8r8g8b8, TextureFormat::a4r4g4b4}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        std::unique_ptr<Texture> tex = device->createTexture(16, 8, format);
+        tex->fill(0xFF0000FFu);
+        EXPECT_TRUE(tex->holdsPixels()) << "nothing has been sent yet";
+        device->setTexture(tex.get());
+        quad(99.5f, 49.5f, 115.5f, 57.5f, 0xFFFFFFFFu);
+        EXPECT_FALSE(tex->holdsPixels()) << "the driver has its own copy";
+        EXPECT_TRUE(tex->bytes().empty());
+        // written after the upload: a block, a single texel, then a block over it
+        const uint32_t block[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFFFFFFFFu,
+                                   0xFF00FF00u, 0xFFFFFFFFu, 0xFFFF0000u};
+        tex->writeRect(2, 3, 3, 2, block, 3);
+        tex->setTexel(15, 7, 0xFFFFFF00u);
+        tex->setTexel(3, 3, 0xFF000000u);
+        quad(99.5f, 49.5f, 115.5f, 57.5f, 0xFFFFFFFFu);
+        EXPECT_FALSE(tex->holdsPixels());
+        Image img = read();
+        EXPECT_EQ(img.at(100, 50), 0xFF0000FFu) << "untouched texels stay";
+        EXPECT_EQ(img.at(102, 53), 0xFFFF0000u);
+        EXPECT_EQ(img.at(103, 53), 0xFF000000u) << "the later write wins";
+        EXPECT_EQ(img.at(104, 53), 0xFFFFFFFFu);
+        EXPECT_EQ(img.at(102, 54), 0xFF00FF00u);
+        EXPECT_EQ(img.at(104, 54), 0xFFFF0000u);
+        EXPECT_EQ(img.at(115, 57), 0xFFFFFF00u);
+        // a whole fill after the upload
+        tex->fill(0xFF00FF00u);
+        quad(99.5f, 49.5f, 115.5f, 57.5f, 0xFFFFFFFFu);
+        img = read();
+        EXPECT_EQ(img.at(102, 53), 0xFF00FF00u);
+        EXPECT_EQ(img.at(115, 57), 0xFF00FF00u);
+    }
 }
 
 TEST_F(GlDeviceTest, VertexColourModulatesTheTexture) {

@@ -54,6 +54,37 @@ TEST(Texture, WritesAreCutToTheTextureAndBumpTheVersion) {
     EXPECT_EQ(t.bytes()[(3 * 4 + 3) * 4], 1);  // B, G, R, A byte order
 }
 
+TEST(Texture, WritesAfterThePixelsWentAreKeptAsCutPatches) {
+    Texture t(4, 4, TextureFormat::a4r4g4b4);
+    t.fill(0xFFFFFFFFu);
+    t.releasePixels();
+    EXPECT_FALSE(t.holdsPixels());
+    EXPECT_TRUE(t.bytes().empty());
+    EXPECT_EQ(t.texel(0, 0), 0u) << "no pixels to read";
+    uint64_t before = t.version();
+    uint32_t block[4] = {0xFF7F1008u, 2, 3, 4};
+    t.writeRect(-1, 3, 2, 2, block, 2);  // only (0, 3) lands, from block[1]
+    t.writeRect(3, 3, 2, 2, block, 2);   // only (3, 3), from block[0]
+    t.writeRect(4, 0, 1, 1, block, 1);   // outside: nothing
+    EXPECT_GT(t.version(), before);
+    std::vector<Texture::Patch> patches = t.takePatches();
+    ASSERT_EQ(patches.size(), 2u);
+    EXPECT_EQ(patches[0].left, 0);
+    EXPECT_EQ(patches[0].top, 3);
+    EXPECT_EQ(patches[0].width, 1);
+    EXPECT_EQ(patches[0].height, 1);
+    EXPECT_EQ(patches[0].bytes, (std::vector<uint8_t>{0x00, 0x00}));
+    EXPECT_EQ(patches[1].left, 3);
+    EXPECT_EQ(patches[1].bytes, (std::vector<uint8_t>{0x10, 0xF7}));  // the texture's format
+    EXPECT_TRUE(t.takePatches().empty()) << "taken once";
+    t.fill(0xFF000000u);
+    patches = t.takePatches();
+    ASSERT_EQ(patches.size(), 1u) << "a fill is one patch";
+    EXPECT_EQ(patches[0].width, 4);
+    EXPECT_EQ(patches[0].height, 4);
+    EXPECT_EQ(patches[0].bytes.size(), 32u);
+}
+
 TEST(Png, RoundTripsEveryPixel) {
     Image img = pattern(13, 7);
     std::vector<uint8_t> bytes = encoded(img);

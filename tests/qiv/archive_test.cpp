@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -95,6 +96,39 @@ TEST_F(ArchiveCalls, TheFileSourceReadsTheEngineArchiveWhileTheEngineIsUp) {
     out.assign(3, 1);
     EXPECT_FALSE(qivFileSource().load("bullet.dat", out));
     EXPECT_TRUE(out.empty());
+}
+
+TEST_F(ArchiveCalls, AnOpenFileReadsAnyRangeInEitherDirection) {
+    ZipWriter zip;
+    zip.add("stored.bin", pattern(100000, 3));
+    zip.add("packed.bin", pattern(100000, 4), true);
+    const std::string path = qivtest::scratchDir() + "/ranges.dat";
+    ASSERT_TRUE(zip.write(path));
+    qiv::Archive pack;
+    ASSERT_TRUE(pack.open(path));
+    EXPECT_EQ(pack.openFile("missing.bin"), nullptr);
+    for (int seed : {3, 4}) {
+        SCOPED_TRACE(seed);
+        std::unique_ptr<qiv::ArchiveFile> f =
+            pack.openFile(seed == 3 ? "stored.bin" : "packed.bin");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->size(), 100000);
+        const std::vector<uint8_t> whole = pattern(100000, seed);
+        struct Range {
+            uint64_t offset, count;
+        } ranges[] = {{90000, 10000}, {0, 16}, {50000, 1}, {49999, 3}, {99999, 1}, {7, 0}};
+        for (const Range& r : ranges) {
+            std::vector<uint8_t> out(r.count, kSentinel);
+            ASSERT_TRUE(f->read(r.offset, out.data(), r.count)) << r.offset;
+            EXPECT_TRUE(std::equal(out.begin(), out.end(), whole.begin() + r.offset)) << r.offset;
+        }
+        uint8_t out[8] = {};
+        EXPECT_FALSE(f->read(99996, out, 8)) << "past the end is no full read";
+    }
+    std::unique_ptr<qiv::ArchiveFile> kept = pack.openFile("stored.bin");
+    kept.reset();  // closed before the archive
+    pack.close();
+    EXPECT_EQ(pack.openFile("stored.bin"), nullptr) << "nothing is read from a closed archive";
 }
 
 // The application owns its engine: nothing of it lives behind the qiv… functions.

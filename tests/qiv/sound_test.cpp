@@ -1,4 +1,10 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstring>
+#include <vector>
 
 #include "qiv/qiv.h"
 #include "qiv/qiv_fixture.h"
@@ -43,6 +49,22 @@ TEST_F(Sounds, EffectsGetTheirOwnHandlesAndVolumes) {
         EXPECT_EQ(qivSoundInfo(a).mixerVolume, c.mixer);
     }
     EXPECT_EQ(qivSoundInfo(b).volume, 100) << "volumes are per handle";
+}
+
+TEST_F(Sounds, AnEffectKeepsTheMixersSamplesAndNoSpareBuffer) {
+    const int h = qivCreateSound("01.wav");
+    const qiv::SoundInfo info = qivSoundInfo(h);
+    ASSERT_NE(info.samples, nullptr);
+    // what the mixer itself makes of the file
+    const std::vector<uint8_t> wav = qivtest::makeWav(22050 * 3);
+    Mix_Chunk* reference =
+        Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    ASSERT_NE(reference, nullptr);
+    ASSERT_EQ(info.sampleBytes, reference->alen);
+    EXPECT_EQ(std::memcmp(info.samples, reference->abuf, reference->alen), 0);
+    // mono 22 kHz in a 44 kHz stereo mixer: the conversion's buffer is far larger than this
+    EXPECT_LT(malloc_usable_size(const_cast<uint8_t*>(info.samples)), info.sampleBytes + 4096);
+    Mix_FreeChunk(reference);
 }
 
 TEST_F(Sounds, PlayStopAndAPanThatStays) {

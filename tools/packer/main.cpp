@@ -58,7 +58,11 @@ int main(int argc, char** argv) {
         ZipWriter zip;
         for (const std::string& f : files) {
             const std::filesystem::path p(f);
-            zip.add(ZipEntry{p.filename().string(), readAll(p)});
+            // The engine reads its font in place, a glyph at a time: stored, a step back in
+            // it costs a seek instead of inflating the entry again from its start.
+            const ZipMethod method =
+                p.extension() == ".ttf" ? ZipMethod::stored : ZipMethod::smaller;
+            zip.add(ZipEntry{p.filename().string(), readAll(p), method});
         }
         const std::vector<uint8_t> bytes = zip.finish();
         // Written beside the target and renamed, so a failed run never leaves half an archive.

@@ -1,6 +1,7 @@
 #include "platform/render/texture.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,9 @@ Texture::~Texture() {
 
 uint32_t Texture::texel(int x, int y) const {
     std::lock_guard guard(mutex_);
+    if (released_) {
+        return 0;
+    }
     size_t i = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
     if (format_ == TextureFormat::a8r8g8b8) {
         const uint8_t* p = &bytes_[i * 4];
@@ -57,22 +61,40 @@ void Texture::writeRect(int left, int top, int w, int h, const uint32_t* argb, i
     }
     {
         std::lock_guard guard(mutex_);
+        // Into the pixels, or into a patch of just this rectangle once they have gone.
+        uint8_t* dest = nullptr;
+        size_t destWidth = 0;
+        int dx = 0;
+        int dy = 0;
+        if (released_) {
+            Patch& p = patches_.emplace_back();
+            p = {x0, y0, x1 - x0, y1 - y0, {}};
+            p.bytes.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) *
+                           static_cast<size_t>(bytesPerTexel()));
+            dest = p.bytes.data();
+            destWidth = static_cast<size_t>(p.width);
+            dx = x0;
+            dy = y0;
+        } else {
+            dest = bytes_.data();
+            destWidth = static_cast<size_t>(width_);
+        }
         for (int y = y0; y < y1; ++y) {
             const uint32_t* src =
                 argb + static_cast<ptrdiff_t>(y - top) * pitchTexels + (x0 - left);
-            size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_);
+            size_t row = static_cast<size_t>(y - dy) * destWidth;
             for (int x = x0; x < x1; ++x, ++src) {
-                size_t i = row + static_cast<size_t>(x);
+                size_t i = row + static_cast<size_t>(x - dx);
                 if (format_ == TextureFormat::a8r8g8b8) {
-                    uint8_t* p = &bytes_[i * 4];
+                    uint8_t* p = &dest[i * 4];
                     p[0] = static_cast<uint8_t>(*src);
                     p[1] = static_cast<uint8_t>(*src >> 8);
                     p[2] = static_cast<uint8_t>(*src >> 16);
                     p[3] = static_cast<uint8_t>(*src >> 24);
                 } else {
                     uint16_t v = toArgb4(*src);
-                    bytes_[i * 2] = static_cast<uint8_t>(v);
-                    bytes_[i * 2 + 1] = static_cast<uint8_t>(v >> 8);
+                    dest[i * 2] = static_cast<uint8_t>(v);
+                    dest[i * 2 + 1] = static_cast<uint8_t>(v >> 8);
                 }
             }
         }
@@ -81,11 +103,18 @@ void Texture::writeRect(int left, int top, int w, int h, const uint32_t* argb, i
 }
 
 void Texture::fill(uint32_t argb) {
+    // every row from the same one
     std::vector<uint32_t> row(static_cast<size_t>(width_), argb);
-    for (int y = 0; y < height_; ++y) {
-        writeRect(0, y, width_, 1, row.data(), width_);
-    }
+    writeRect(0, 0, width_, height_, row.data(), 0);
 }
+
+void Texture::releasePixels() {
+    released_.store(true, std::memory_order_release);
+    std::vector<uint8_t>().swap(bytes_);
+    patches_.clear();
+}
+
+std::vector<Texture::Patch> Texture::takePatches() { return std::exchange(patches_, {}); }
 
 int roundUpPow2(int value) {
     int p = 1;

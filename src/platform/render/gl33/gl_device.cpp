@@ -387,12 +387,23 @@ void GlDevice::bindTexture() {
     if (t->gpuVersion != version) {
         std::lock_guard guard(t->lock());
         bool full = t->format() == TextureFormat::a8r8g8b8;
+        GLenum type = full ? GL_UNSIGNED_BYTE : GL_UNSIGNED_SHORT_4_4_4_4_REV;
         glPixelStorei(GL_UNPACK_ALIGNMENT, full ? 4 : 2);
-        glTexImage2D(GL_TEXTURE_2D, 0, full ? GL_RGBA8 : GL_RGBA4, t->width(), t->height(), 0,
-                     GL_BGRA, full ? GL_UNSIGNED_BYTE : GL_UNSIGNED_SHORT_4_4_4_4_REV,
-                     t->bytes().data());
-        // Only level 0 is ever sampled.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        if (t->holdsPixels()) {
+            // Only level 0 is ever sampled; said before the level is given, so the driver makes
+            // room for that one level rather than guessing at a whole chain.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glTexImage2D(GL_TEXTURE_2D, 0, full ? GL_RGBA8 : GL_RGBA4, t->width(), t->height(), 0,
+                         GL_BGRA, type, t->bytes().data());
+            // The driver has its copy now; a device reset keeps the context and with it the
+            // texture, so the pixels are not needed again.
+            t->releasePixels();
+        } else {
+            for (const Texture::Patch& p : t->takePatches()) {
+                glTexSubImage2D(GL_TEXTURE_2D, 0, p.left, p.top, p.width, p.height, GL_BGRA, type,
+                                p.bytes.data());
+            }
+        }
         t->gpuVersion = version;
     }
 }
