@@ -85,6 +85,34 @@ TEST(Texture, WritesAfterThePixelsWentAreKeptAsCutPatches) {
     EXPECT_EQ(patches[0].bytes.size(), 32u);
 }
 
+// A texture written again and again before it is next drawn (a picture reloaded, a text
+// redrawn while hidden) keeps one patch for what it covers, not one per write.
+TEST(Texture, PatchesAWriteCoversAreDropped) {
+    Texture t(8, 8, TextureFormat::a8r8g8b8);
+    t.releasePixels();
+    std::vector<uint32_t> block(64, 0xFF000000u);
+    t.writeRect(2, 2, 2, 2, block.data(), 2);  // covered by what follows
+    for (uint32_t frame = 0; frame < 100; ++frame) {
+        block.assign(64, 0xFF000000u | frame);
+        t.writeRect(0, 0, 8, 8, block.data(), 8);
+    }
+    uint32_t dot = 0xFFABCDEFu;
+    t.setTexel(1, 1, dot);  // after the last whole write: kept, and kept after it
+    std::vector<Texture::Patch> patches = t.takePatches();
+    ASSERT_EQ(patches.size(), 2u);
+    EXPECT_EQ(patches[0].width, 8);
+    EXPECT_EQ(patches[0].bytes[0], 99u) << "the last whole write's texels";
+    EXPECT_EQ(patches[1].left, 1);
+    EXPECT_EQ(patches[1].bytes, (std::vector<uint8_t>{0xEF, 0xCD, 0xAB, 0xFF}));
+    // a patch that only overlaps a later write stays, in its place before it
+    t.writeRect(0, 0, 4, 4, block.data(), 4);
+    t.writeRect(2, 2, 4, 4, block.data(), 4);
+    patches = t.takePatches();
+    ASSERT_EQ(patches.size(), 2u);
+    EXPECT_EQ(patches[0].left, 0);
+    EXPECT_EQ(patches[1].left, 2);
+}
+
 TEST(Png, RoundTripsEveryPixel) {
     Image img = pattern(13, 7);
     std::vector<uint8_t> bytes = encoded(img);

@@ -67,8 +67,24 @@ void Texture::writeRect(int left, int top, int w, int h, const uint32_t* argb, i
         int dx = 0;
         int dy = 0;
         if (released_) {
+            // Patches this write covers would only be overwritten at the upload: they go, or a
+            // texture rewritten until it is next drawn would keep every write; the largest
+            // buffer among them is kept for this one.
+            std::vector<uint8_t> spare;
+            size_t kept = 0;
+            for (size_t i = 0; i < patches_.size(); ++i) {
+                Patch& old = patches_[i];
+                if (old.left >= x0 && old.top >= y0 && old.left + old.width <= x1 &&
+                    old.top + old.height <= y1) {
+                    if (old.bytes.capacity() > spare.capacity()) spare = std::move(old.bytes);
+                    continue;
+                }
+                if (kept != i) patches_[kept] = std::move(old);
+                ++kept;
+            }
+            patches_.erase(patches_.begin() + static_cast<ptrdiff_t>(kept), patches_.end());
             Patch& p = patches_.emplace_back();
-            p = {x0, y0, x1 - x0, y1 - y0, {}};
+            p = {x0, y0, x1 - x0, y1 - y0, std::move(spare)};
             p.bytes.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) *
                            static_cast<size_t>(bytesPerTexel()));
             dest = p.bytes.data();
