@@ -5,16 +5,40 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <thread>
+
+#include "platform/window/error_box.h"
+#include "platform/window/system_alloc_scope.h"
 
 extern char** environ;
 
+namespace {
+
+// Offscreen and dummy video have no one to press OK: our box would wait for ever there.
+bool boxCanBeSeen() {
+    SystemAllocScope scope;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool seen = driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+                std::strcmp(driver, "dummy") != 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return seen;
+}
+
+}  // namespace
+
 void showErrorBox(const char* title, const char* text, SDL_Window* owner) {
-    // Always on stderr as well: under X11, SDL draws its own box with the X server's core fonts,
-    // which seldom cover Japanese (the lines vanish in the C locale, turn to stray Latin letters
-    // in a UTF-8 one); zenity is tried only where that box cannot be shown at all.
+    // Always on stderr as well. The box is our own, drawn with a system Japanese font: SDL's box
+    // on X11 draws with the X server's core fonts, which seldom cover Japanese, and the pack's
+    // font is no help when the pack is what is missing. SDL's box is the fallback where there is
+    // no such font or no display.
     std::fprintf(stderr, "%s: %s\n", title, text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, owner);
+    if (!boxCanBeSeen() || !showFontErrorBox(title, text, owner, findErrorBoxFont())) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, owner);
+    }
 }
 
 bool spawnDetached(const std::vector<std::string>& argv) {
