@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "platform/render/png_codec.h"
+#include "platform/window/error_box.h"
 #include "platform/window/sdl_window.h"
 #include "platform/window/system_alloc_scope.h"
 
@@ -54,21 +55,8 @@ const std::array<LauncherButton, 4>& Launcher::buttons() {
 }
 
 std::string Launcher::findFont() {
-    static const char* const places[] = {
-        "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-        "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
-        "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf",
-        "/usr/share/fonts/truetype/takao-gothic/TakaoGothic.ttf",
-        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-        "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
-    };
-    for (const char* path : places) {
-        if (SDL_RWops* f = SDL_RWFromFile(path, "rb")) {
-            SDL_RWclose(f);
-            return path;
-        }
-    }
-    return "";
+    // the same system Japanese fonts as the error box
+    return findErrorBoxFont();
 }
 
 Launcher::Launcher(LauncherActions actions, LauncherLook look)
