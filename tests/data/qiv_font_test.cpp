@@ -9,13 +9,20 @@
 
 namespace {
 
-TEST(PackedFont, LoadsFromTheArchiveAndDrawsKana) {
-    const std::string archive = std::string(VELKO_BUILD_DIR) + "/data/stg00.dat";
-    if (!std::filesystem::exists(archive)) GTEST_SKIP() << "the pack is not built: " << archive;
+// The built pack open, its font's bytes read.
+class PackedFont : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string archive = std::string(VELKO_BUILD_DIR) + "/data/stg00.dat";
+        if (!std::filesystem::exists(archive)) GTEST_SKIP() << "the pack is not built: " << archive;
+        ASSERT_TRUE(pack.open(archive));
+        ASSERT_TRUE(pack.readAll("gothic.ttf", font));
+    }
     qiv::Archive pack;
-    ASSERT_TRUE(pack.open(archive));
     std::vector<uint8_t> font;
-    ASSERT_TRUE(pack.readAll("gothic.ttf", font));
+};
+
+TEST_F(PackedFont, LoadsFromTheArchiveAndDrawsKana) {
     EXPECT_GT(font.size(), 1000000u) << "a full Japanese font";
     qiv::TextRaster raster;
     ASSERT_TRUE(raster.loadFont(std::move(font)));
@@ -26,13 +33,7 @@ TEST(PackedFont, LoadsFromTheArchiveAndDrawsKana) {
     EXPECT_GT(ink, 50);
 }
 
-TEST(PackedFont, ReadInPlaceDrawsTheSameAsFromItsBytes) {
-    const std::string archive = std::string(VELKO_BUILD_DIR) + "/data/stg00.dat";
-    if (!std::filesystem::exists(archive)) GTEST_SKIP() << "the pack is not built: " << archive;
-    qiv::Archive pack;
-    ASSERT_TRUE(pack.open(archive));
-    std::vector<uint8_t> font;
-    ASSERT_TRUE(pack.readAll("gothic.ttf", font));
+TEST_F(PackedFont, ReadInPlaceDrawsTheSameAsFromItsBytes) {
     {
         qiv::TextRaster inMemory;
         qiv::TextRaster inPlace;
