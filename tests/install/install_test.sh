@@ -70,8 +70,8 @@ listing() { (cd "$prefix" && find . -printf '%p %s %T@\n' | sort); }
 listing > "$tmp/prefix.before"
 
 # --- installed, XDG_DATA_HOME set: the folder is made on the first run
-mkdir "$tmp/work" "$tmp/home"
-run installed "$tmp/work" "$prefix/bin/velko" HOME="$tmp/home" XDG_DATA_HOME="$tmp/my data" -- \
+mkdir "$tmp/cwd" "$tmp/home"
+run installed "$tmp/cwd" "$prefix/bin/velko" HOME="$tmp/home" XDG_DATA_HOME="$tmp/my data" -- \
   "${session[@]}"
 user="$tmp/my data/velko"
 [[ -d $user ]] || fail "no user data folder $user"
@@ -84,7 +84,7 @@ grep -q '^GameTitle = Velko.Kobal4$' "$user/log.txt" || fail "no log.txt in $use
 shots=("$user"/Velko_????????????.png)
 [[ ${#shots[@]} == 1 && -f ${shots[0]} ]] || fail "no screenshot in $user"
 [[ $(head -c 4 "$user/bgm00.ogg") == OggS ]] || fail "no exported music in $user"
-[[ -z $(ls -A "$tmp/work") ]] || fail "files in the working folder: $(ls -A "$tmp/work")"
+[[ -z $(ls -A "$tmp/cwd") ]] || fail "files in the working folder: $(ls -A "$tmp/cwd")"
 [[ -z $(ls -A "$tmp/home") ]] || fail "files in HOME beside XDG_DATA_HOME: $(ls -A "$tmp/home")"
 listing | diff "$tmp/prefix.before" - || fail "the run changed the prefix"
 
@@ -96,23 +96,23 @@ user="$tmp/home/.local/share/velko"
 mkdir -p "$user" "$tmp/links/games"
 printf '[Input_1P]\nSHOT=30\n' > "$user/config.ini"
 ln -s "$prefix/bin/velko" "$tmp/links/games/velko"
-run config "$tmp/work" "$tmp/links/games/velko" HOME="$tmp/home" XDG_DATA_HOME=relative/xdg -- \
+run config "$tmp/cwd" "$tmp/links/games/velko" HOME="$tmp/home" XDG_DATA_HOME=relative/xdg -- \
   --press=100:30 --press=260:30 --press=300:30 --press=340:30 --frames=500
 [[ -f $user/temp.dat ]] || fail "config.ini in $user was not read (no story started)"
 [[ -f $user/log.txt && -f $user/Velko.dat ]] || fail "no log or save in $user"
-[[ ! -e $tmp/work/relative ]] || fail "a relative XDG_DATA_HOME was used"
-[[ -z $(ls -A "$tmp/work") ]] || fail "files in the working folder: $(ls -A "$tmp/work")"
+[[ ! -e $tmp/cwd/relative ]] || fail "a relative XDG_DATA_HOME was used"
+[[ -z $(ls -A "$tmp/cwd") ]] || fail "files in the working folder: $(ls -A "$tmp/cwd")"
 
 # --- installed, the user folder cannot be made (a file stands in its way): one error naming
 # the folder and why, before the launcher; nothing is written anywhere
 printf 'not a folder' > "$tmp/blocked"
-status=1 run blocked "$tmp/work" "$prefix/bin/velko" HOME="$tmp/home" \
+status=1 run blocked "$tmp/cwd" "$prefix/bin/velko" HOME="$tmp/home" \
   XDG_DATA_HOME="$tmp/blocked/データ" -- "${session[@]}"
 grep -qxF "Error: データフォルダを作成できませんでした。" "$tmp/blocked.stderr" &&
   grep -qxF "$tmp/blocked/データ/velko" "$tmp/blocked.stderr" &&
   grep -qxF "Not a directory" "$tmp/blocked.stderr" || fail "no error naming the folder and why"
 ! grep -q "Game Error" "$tmp/blocked.stderr" || fail "the game went on without its folder"
-[[ -z $(ls -A "$tmp/work") ]] || fail "files in the working folder: $(ls -A "$tmp/work")"
+[[ -z $(ls -A "$tmp/cwd") ]] || fail "files in the working folder: $(ls -A "$tmp/cwd")"
 listing | diff "$tmp/prefix.before" - || fail "the run changed the prefix"
 
 # --- the build folder's game: the working folder, as before; the user's data folder untouched
