@@ -36,41 +36,13 @@ const ObjectTypeRecord* benchRows() {
     return rows.data();
 }
 
-// The round's opener fills the pool: 2,399 bullets that fly in slow loops and never leave.
-const char* const kPoolLimit = R"(
-bullet Loop<2> {
-    func Action(a, spin) {
-        shoot(a, 1, this);
-        if (spin) { setSpin(6); }
-        while (1) {
-            turnBy(30, 180);
-            accelTo(30, 2);
-            wait 30;
-            turnBy(30, -120);
-            accelTo(30, 1);
-            wait 30;
-        }
-    }
-}
-bullet VS_Stage {
-    func Action() {
-        var i;
-        moveTo(0, 320, 240);
-        for (i = 0; i < 2399; i++) {
-            new Loop(i * 0.15, i % 2);
-        }
-        while (1) { wait 1000; }
-    }
-}
-)";
-
 std::unique_ptr<fieldsim::FieldSim> poolLimitSim() {
     fieldsim::SimSetup setup;
     setup.mode = 1;
     setup.character[1] = 1;
     setup.rows = benchRows();
     fieldsim::MemoryFiles files;
-    const std::vector<uint8_t> image = compile(kPoolLimit);
+    const std::vector<uint8_t> image = compile(bench::loopingRound(2399, "0.15").c_str());
     files.set("player00_01.rdl", image);
     files.set("player01_01.rdl", image);
     auto sim = std::make_unique<fieldsim::FieldSim>(setup, std::move(files));

@@ -54,39 +54,6 @@ ObjectTypeTable benchRows() {
     return t;
 }
 
-// The round's opener: `bullets` looping bullets, a hundred a frame.
-std::string busyRound(int bullets) {
-    return std::string(R"(
-bullet Loop<2> {
-    func Action(a, spin) {
-        shoot(a, 1, this);
-        if (spin) { setSpin(6); }
-        while (1) {
-            turnBy(30, 180);
-            accelTo(30, 2);
-            wait 30;
-            turnBy(30, -120);
-            accelTo(30, 1);
-            wait 30;
-        }
-    }
-}
-bullet VS_Stage {
-    func Action() {
-        var i;
-        moveTo(0, 320, 240);
-        for (i = 0; i < )")
-        .append(std::to_string(bullets))
-        .append(R"(; i++) {
-            new Loop(i * 0.18, i % 2);
-            if (i % 100 == 99) { wait 1; }
-        }
-        while (1) { wait 1000; }
-    }
-}
-)");
-}
-
 // The engine layer of a match whose talks end at once.
 class QuietQiv final : public GameQiv {
 public:
@@ -118,7 +85,7 @@ void setUpVersus(testsupport::FakeSceneHost& host, int bullets) {
         host.inputs.player(p).configure(
             0, std::span<const uint8_t, kButtonCount>(config.keys[p], kButtonCount), 1);
     }
-    const std::vector<uint8_t> image = compile(busyRound(bullets).c_str());
+    const std::vector<uint8_t> image = compile(bench::loopingRound(bullets, "0.18", 100).c_str());
     host.memoryFiles.put("player00_01.rdl", image);
     host.memoryFiles.put("player01_01.rdl", image);
     PlayRecord& r = host.play.currentRecord;
