@@ -14,6 +14,7 @@
 
 #include "platform/render/png_codec.h"
 #include "support/child_process.h"
+#include "support/read_file.h"
 
 namespace {
 
@@ -21,17 +22,8 @@ namespace fs = std::filesystem;
 
 const fs::path kBuild = VELKO_BUILD_DIR;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-Image readPng(const fs::path& path) {
-    std::string bytes = slurp(path);
-    Image image;
-    decodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image);
-    return image;
-}
+using test_support::readPng;
+using test_support::slurp;
 
 // A fresh folder for one run's artefacts, kept after the test.
 fs::path artefactFolder(const std::string& name) {

@@ -16,6 +16,7 @@
 #include "gfx/ui_cells.h"
 #include "platform/render/png_codec.h"
 #include "support/child_process.h"
+#include "support/read_file.h"
 
 namespace {
 
@@ -25,17 +26,8 @@ const fs::path kBuild = VELKO_BUILD_DIR;
 // What the game says while the game scene is still to come.
 const char* const kSceneRefused = "はまだ作られていません。";
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-Image readPng(const fs::path& path) {
-    std::string bytes = slurp(path);
-    Image image;
-    decodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image);
-    return image;
-}
+using test_support::readPng;
+using test_support::slurp;
 
 fs::path artefactFolder(const std::string& name) {
     fs::path dir = kBuild / "test_artefacts" / "title" / name;
