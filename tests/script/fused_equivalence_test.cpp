@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "field/golden.h"
 #include "script/machine.h"
 #include "script/natives.h"
 #include "script_asm.h"
@@ -613,6 +614,64 @@ TEST(FusedEquivalence, GeneratedProgramsRunAlikeWithAndWithoutSuperinstructions)
     }
     // the programs did reach their hosts, so the comparison had something to compare
     EXPECT_GT(events, 100000u);
+}
+
+namespace {
+
+// Everything a run shows after one update, folded into one word.
+uint64_t stateDigest(const World& w) {
+    uint64_t h = w.hash ^ (w.events << 1);
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001B3ull; };
+    mix(w.machine.faultCount());
+    mix(static_cast<uint64_t>(w.machine.lastFault()));
+    mix(w.machine.refusedCount());
+    mix(static_cast<uint64_t>(w.machine.idleCount()));
+    mix(static_cast<uint64_t>(w.machine.freeControllerCount()));
+    for (const ThreadState& t : threads(w.machine)) {
+        mix(static_cast<uint32_t>(t.pc));
+        mix(static_cast<uint64_t>(t.sp) << 8 | static_cast<uint64_t>(t.fp));
+        mix(static_cast<uint32_t>(t.wait));
+        for (const int32_t v : t.stack) mix(static_cast<uint32_t>(v));
+    }
+    for (const int32_t v : members(w)) mix(static_cast<uint32_t>(v));
+    return h;
+}
+
+}  // namespace
+
+// The machine's exact behaviour is kept: the same generated programs, run as the field runs
+// them, give the digests recorded in the test data, seed for seed. A faster machine that
+// changes any thread state, member word, host call, fault or refusal on the way fails here,
+// naming the first seed that differs (VELKO_UPDATE_GOLDEN=1 records them anew).
+TEST(FusedEquivalence, GeneratedProgramsKeepTheirRecordedTraces) {
+    const int64_t budgets[][2] = {{3, 40}, {57, 400}, {5000, 20000}};
+    std::vector<uint64_t> digests;
+    for (uint32_t seed = 1; seed <= 600; ++seed) {
+        ProgramGenerator gen(seed);
+        const auto image = gen.image();
+        uint64_t d = 0;
+        for (const auto& b : budgets) {
+            World w(image, true, b[0], b[1]);
+            if (!w.loaded) continue;
+            for (int t = 1; t < 4; ++t) {
+                const std::array<Fixed, 2> args{Fixed::fromRaw(5 * kOne), Fixed::fromRaw(-3)};
+                w.machine.startByIndex(w.take(), t, args.data(), 2);
+            }
+            for (int frame = 0; frame < 30; ++frame) {
+                w.machine.update();
+                d = (d ^ stateDigest(w)) * 0x100000001B3ull;
+                for (size_t i = 0; i < w.hosts.size(); ++i) {
+                    if ((frame * 7 + static_cast<int>(i) * 13) % 97 == 0) w.hosts[i]->gone = true;
+                }
+            }
+        }
+        digests.push_back(d);
+    }
+    const std::string path = std::string(VELKO_TEST_DATA_DIR) + "/script/generated.hashes";
+    if (field_test::updateGolden(path, digests)) return;
+    const std::vector<uint64_t> kept = field_test::readHashes(path);
+    ASSERT_EQ(kept.size(), digests.size()) << path;
+    EXPECT_EQ(field_test::firstDivergentFrame(kept, digests), 0u) << "first seed that differs";
 }
 
 TEST(FusedEquivalence, TheFusedFormIsInUseAndTheSwitchTurnsItOff) {
