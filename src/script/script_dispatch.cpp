@@ -490,9 +490,9 @@ op_Slow:
         members = nullptr;
         int32_t word = 0;
         if (child != nullptr) {
-            word = m.referenceOf(child).raw;
+            word = m.hosts_.handleOf(child);
             // startByIndex without looking the child's word up a second time
-            if (word != 0) m.startWithWord(child, word, t, st + sp, n);
+            if (word != 0) m.startChild(child, word, t, st + sp, n);
             if (m.epoch() != epoch) return;  // so did the child's attach or first frame
         }
         st[sp - 1].raw = word;
