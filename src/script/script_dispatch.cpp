@@ -513,9 +513,8 @@ op_Slow:
         const int32_t callerFp = st[fp + 3].raw;
         sp = fp + 1;
         if (back == 0) {  // the root frame: the thread ends
-            ended = true;
             lastRem = d->rem;
-            goto stop;
+            goto stop_ended;
         }
         if (callerFp < 0 || callerFp > kStackWords - kFrameHeaderWords) {
             RINDEL_FAIL(ScriptFault::BadReturn);
@@ -544,9 +543,8 @@ op_Slow:
         RINDEL_NEXT();
     }
     RINDEL_CASE(Exit) {
-        ended = true;
         lastRem = d->rem;
-        goto stop;
+        goto stop_ended;
     }
 
     // ---- superinstructions: every check of the sequence first, else its first handler ----
@@ -987,6 +985,14 @@ op_Fault:
 #undef RINDEL_FRAME_OR
 #undef RINDEL_NEED
 #undef RINDEL_FAIL
+
+stop_ended:
+    // A thread its own code ended goes to idle before any host can look at it, and its next
+    // start sets every word a step would have written back: only the spent budget is kept.
+    th->at_ = nullptr;
+    m.chargeInstructions(budget - (room + lastRem - 1));
+    ended = true;
+    goto after_step;
 
 stop:
     th->at_ = ended ? nullptr : pc;
