@@ -109,3 +109,6 @@ private:
 
 // The screenshot name for a local time: "Velko_" + "%y%m%d%H%M%S" + ".png".
 std::string screenshotName(std::time_t now);
+// Where F12 writes in the user's folder: that name, or "_2", "_3" ... before ".png" while a
+// shot of the same second is there, so a second press within one second keeps both pictures.
+std::string freeScreenshotPath(const GamePaths& paths, std::time_t now);
