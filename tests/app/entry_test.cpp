@@ -291,6 +291,15 @@ TEST(GameBinary, ADisplayThatDoesNotAnswerIsNoDisplay) {
     EXPECT_EQ(runWithout({"--verify-replay=hashes.txt"}, env), 2);
 }
 
+// A headless run whose data pack is missing ends on the engine's Game Error, and with status 1:
+// a truncated digest list must not pass for a whole run.
+TEST(GameBinary, AHeadlessRunThatEndsOnAGameErrorFails) {
+    ASSERT_TRUE(fs::exists(kBinary));
+    TempFolder folder;
+    EXPECT_EQ(runWithout({"--headless", "--state-hash", "--frames=60"}, {}), 1);
+    EXPECT_NE(slurp("stderr.txt").find("Game Error: "), std::string::npos) << slurp("stderr.txt");
+}
+
 // --verify-replay passes only when every frame it was given (up to --frames) was compared: an
 // empty list compares nothing, and a run that ends early compares too few.
 TEST(GameBinary, AReplayCheckThatComparesTooLittleFails) {
