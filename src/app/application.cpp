@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -335,13 +336,17 @@ void Application::setWindowed(int windowed) {
     applyCursorRule();
 }
 
-void Application::saveScreenshot(const char* path) {
+bool Application::saveScreenshot(const char* path) {
     Image image;
     RenderResult r = device_->readBackBuffer(image);
     if (failed(r)) {
         throw GameError("バックバッファの取得に失敗しました\n%s", resultName(r));
     }
-    writePngRgb(path, image);
+    if (failed(writePngRgb(path, image))) {
+        std::fprintf(stderr, "%s: the screenshot could not be written\n", path);
+        return false;
+    }
+    return true;
 }
 
 std::string screenshotName(std::time_t now) {

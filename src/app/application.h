@@ -49,7 +49,8 @@ public:
     virtual void onDeactivate();
     // 1 windowed, 0 full screen, -1 the other one.
     void setWindowed(int windowed);
-    void saveScreenshot(const char* path);
+    // The back buffer as a PNG; false, said on stderr, when the file could not be written.
+    bool saveScreenshot(const char* path);
     void waitFrame(bool pace);
 
     // For the loading loop: handles at most one waiting event. False while a quit is waiting;
