@@ -118,7 +118,8 @@ bool Machine::startWithWord(IScriptHost* host, int32_t word, int type, const Fix
         ++refused_;
         return false;
     }
-    return startChild(host, word, type, args, argCount);
+    // a caller's word may name another host, which then gets the onCall
+    return startChild(host, word, type, args, argCount, hosts_.find(word) == host);
 }
 
 Fixed Machine::referenceOf(IScriptHost* host) { return Fixed::fromRaw(hosts_.handleOf(host)); }

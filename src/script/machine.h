@@ -64,9 +64,10 @@ public:
     // with no idle thread.
     bool spawnThread(int32_t hostWord, int func, const Fixed* args, int argCount,
                      bool runAfterGone);
-    // startWithWord once the image is open, type below its count, host set and word its own
-    // (NEW, where decoding settled the rest).
-    bool startChild(IScriptHost* host, int32_t word, int type, const Fixed* args, int argCount);
+    // startWithWord once the image is open, type below its count and host set (NEW, where
+    // decoding settled the rest); wordNamesHost when the table gave host that word.
+    bool startChild(IScriptHost* host, int32_t word, int type, const Fixed* args, int argCount,
+                    bool wordNamesHost = true);
     void releaseController(Controller* c) { free_.pushBack(c); }
     void noteFault(ScriptFault f);
     int64_t stepBudget() const { return stepBudget_; }
@@ -267,7 +268,7 @@ inline bool Machine::spawnThread(int32_t hostWord, int func, const Fixed* args, 
 }
 
 inline bool Machine::startChild(IScriptHost* host, int32_t word, int type, const Fixed* args,
-                                int argCount) {
+                                int argCount, bool wordNamesHost) {
     if (type <= 0) return false;
     // Check every pool before taking anything, so a refused start leaves no trace.
     if (free_.empty() || idle_.empty()) {
@@ -288,8 +289,8 @@ inline bool Machine::startChild(IScriptHost* host, int32_t word, int type, const
         return false;
     }
     takeThread(word, record.actionFunc, args, argCount, false);
-    // word still names host unless the table forgot one since
-    (hosts_.forgets() == forgets ? host : resolve(word))->onCall();
+    // the thread runs on word: it still names host unless the table forgot one since
+    (wordNamesHost && hosts_.forgets() == forgets ? host : resolve(word))->onCall();
     return true;
 }
 

@@ -576,3 +576,63 @@ TEST(ScriptMachine, AHostCallThatResetsOrReloadsTheMachineStopsTheThreadAtOnce) 
         }
     }
 }
+
+TEST(ScriptMachine, TheStartsOnCallGoesToTheHostItsWordNamesAfterTheAttach) {
+    // The new thread runs on its word: onCall goes to the host that word names once the
+    // controller is handed over, whatever the handover did to the table.
+    class HookHost final : public IScriptHost {
+    public:
+        void setController(Rindel::IController* c) override {
+            c_ = c;
+            if (c != nullptr && onAttach) onAttach();
+        }
+        Rindel::IController* controller() const override { return c_; }
+        IScriptHost* createChild(int) override { return nullptr; }
+        Fixed callNative(int, const Fixed*) override { return Fixed{}; }
+        void onCall() override { ++calls; }
+        void onReturn() override {}
+        bool isGone() const override { return false; }
+        std::function<void()> onAttach;
+        int calls = 0;
+
+    private:
+        Rindel::IController* c_ = nullptr;
+    };
+    enum class Start { Own, OthersWord, ForgetsItself, ForgetsAnother };
+    struct Case {
+        Start start;
+        int hostCalls;
+        int otherCalls;
+    };
+    for (const Case& c : {Case{Start::Own, 1, 0}, Case{Start::OthersWord, 0, 1},
+                          Case{Start::ForgetsItself, 0, 0}, Case{Start::ForgetsAnother, 1, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.start));
+        ImageBuilder b;
+        const int t = b.type("T", b.func(0, Code().wait(5).ret()));
+        Rig r;
+        r.load(b);
+        Machine& m = r.machine;
+        HookHost host;
+        HookHost other;
+        HookHost bystander;
+        const int32_t otherWord = m.referenceOf(&other).raw;
+        m.referenceOf(&bystander);
+        if (c.start == Start::ForgetsItself) {
+            // forgotten and taken back: the word the start holds names no one now
+            host.onAttach = [&] {
+                m.forgetHost(&host);
+                m.referenceOf(&host);
+            };
+        } else if (c.start == Start::ForgetsAnother) {
+            host.onAttach = [&] { m.forgetHost(&bystander); };
+        }
+        const bool started = c.start == Start::OthersWord
+                                 ? m.startWithWord(&host, otherWord, t, nullptr, 0)
+                                 : m.startByIndex(&host, t);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(host.calls, c.hostCalls);
+        EXPECT_EQ(other.calls, c.otherCalls);
+        EXPECT_EQ(bystander.calls, 0);
+        EXPECT_EQ(m.runningCount(), 1);
+    }
+}
