@@ -303,7 +303,14 @@ next_thread:
     members = nullptr;
     membersWord = 0;
     budget = m.stepBudget();
-    room = budget - pc->rem;
+    // A thread that waited just before an unconditional jump resumes at its target, the jump
+    // counted as run: its run is itself alone, so the budget always covers it.
+    if (pc->run == static_cast<uint8_t>(Opcode::Jmp)) {
+        pc = ops + pc->imm;
+        room = budget - 1 - pc->rem;
+    } else {
+        room = budget - pc->rem;
+    }
     lastRem = 0;
     ended = false;
     why = ScriptFault::None;
