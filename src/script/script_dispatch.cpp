@@ -125,17 +125,6 @@ static_assert(kCountedLoops.size() == static_cast<size_t>(kCountedLoopKinds));
 
 }  // namespace
 
-Fixed* ScriptThread::lookUpMembers(IController* c, int32_t word) {
-    if (c == nullptr) return nullptr;
-    Fixed* const members = c->varSlot(0);
-    // only the machine's own controllers are known to keep their words in place
-    const bool own = dynamic_cast<Controller*>(c) != nullptr;
-    cachedController_ = own ? c : nullptr;
-    cachedMembers_ = own ? members : nullptr;  // so a later null controller still finds none
-    cachedWord_ = word;
-    return members;
-}
-
 void ScriptThread::stepAll(Machine& m, ScriptThread* th) {
     // One pass over the running list, from th on, in this one frame: a thread's step enters
     // and leaves no function, and what the pass shares stays where it was.
@@ -204,16 +193,14 @@ void ScriptThread::stepAll(Machine& m, ScriptThread* th) {
         RINDEL_NEXT();                    \
     }
 // The member block of the frame's object into members (null without a controller).
-#define RINDEL_MEMBERS()                                                    \
-    do {                                                                    \
-        const int32_t word = st[fp + 1].raw;                                \
-        if (members == nullptr || word != membersWord) {                    \
-            IController* c = m.resolve(word)->controller();                 \
-            members = c == th->cachedController_ && word == th->cachedWord_ \
-                          ? th->cachedMembers_                              \
-                          : th->lookUpMembers(c, word);                     \
-            membersWord = word;                                             \
-        }                                                                   \
+#define RINDEL_MEMBERS()                                          \
+    do {                                                          \
+        const int32_t word = st[fp + 1].raw;                      \
+        if (members == nullptr || word != membersWord) {          \
+            IController* const c = m.resolve(word)->controller(); \
+            members = c != nullptr ? c->varSlot(0) : nullptr;     \
+            membersWord = word;                                   \
+        }                                                         \
     } while (0)
 
 #if RINDEL_THREADED
@@ -273,7 +260,6 @@ next_thread:
         m.resume_ = th;
         return;
     }
-    m.prefetchAhead(th);
     // The gone check on the current frame's object, then the countdown.
     if (th->at_ == nullptr) {
         ended = true;
@@ -298,8 +284,8 @@ next_thread:
     pc = th->at_;
     sp = th->sp_;
     fp = th->fp_;
-    addr = th->addr_;
     block = th->addrBlock_;
+    addr = block + th->addrOffset_;  // null and 0 when unset
     members = nullptr;
     membersWord = 0;
     budget = m.stepBudget();
@@ -981,8 +967,8 @@ stop:
     th->at_ = ended ? nullptr : pc;
     th->sp_ = static_cast<int8_t>(sp);
     th->fp_ = static_cast<int8_t>(fp);
-    th->addr_ = addr;
     th->addrBlock_ = block;
+    th->addrOffset_ = static_cast<int8_t>(addr - block);
     th->noteFrame();
     // what is left of the budget after the last instruction started
     m.chargeInstructions(budget - (room + lastRem - 1));

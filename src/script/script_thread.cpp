@@ -47,10 +47,9 @@ const char* scriptFaultText(ScriptFault f) {
 
 void ScriptThread::start(int32_t hostWord, const FuncEntry& func, const Fixed* args, int argCount,
                          bool runAfterGone) {
-    // Line 0 holds what a step and the scheduler read besides the stack; the stack is line 1.
+    // Line 0 holds what a step and the scheduler read besides the stack, and words 0..6.
     static_assert(alignof(ScriptThread) == 64);
-    static_assert(offsetof(ScriptThread, cachedMembers_) + sizeof(cachedMembers_) <= 64);
-    static_assert(offsetof(ScriptThread, stack_) == 64);
+    static_assert(offsetof(ScriptThread, stack_) + 7 * sizeof(Fixed) <= 64);
     wait_ = 0;
     // offset 0 is the header: a thread sent there has ended, as pc 0 says
     at_ = func.codeOffset == 0
@@ -58,8 +57,8 @@ void ScriptThread::start(int32_t hostWord, const FuncEntry& func, const Fixed* a
               : machine_->decoded().ops() + machine_->decoded().entryOf(func.codeOffset);
     // No word or address survives from the thread's last life.
     zeroWords(stack_);
-    addr_ = nullptr;
     addrBlock_ = nullptr;
+    addrOffset_ = 0;
     stack_[0] = Fixed::fromRaw(runAfterGone ? 1 : 0);
     stack_[1] = Fixed::fromRaw(hostWord);
     // Words 2 and 3 stay 0: no return position, caller's fp 0.

@@ -59,7 +59,6 @@ private:
     // One update's pass from t on: per thread the gone check, the countdown, then code until
     // it waits or ends; an ended thread goes to idle at once.
     static void stepAll(Machine& m, ScriptThread* t);
-    Fixed* lookUpMembers(IController* c, int32_t word);
     bool fault(ScriptFault f);
 
     // Copies of what the scheduler checks, kept on line 0 with the header.
@@ -68,27 +67,23 @@ private:
         selfWord_ = stack_[static_cast<size_t>(fp_ + 1)].raw;
     }
 
-    // Line 0 holds all a step reads and writes of the thread besides its stack words, and what
-    // the scheduler reads of a thread ahead of it; the stack starts on line 1.
+    // Line 0 holds all a step and the scheduler read and write of the thread, and the first
+    // stack words: a thread whose frame and top lie in words 0..6 touches only this line.
     // The decoded entry of the next instruction, so a resume needs no lookup; null once ended.
     const DecodedOp* at_ = nullptr;
+    // The machine's running list, in start order (prev_ is read only to unlink).
+    ScriptThread* next_ = nullptr;
+    // The address register, as the 64-word block it must stay in and its word there; a null
+    // block is an unset register (offset 0).
+    Fixed* addrBlock_ = nullptr;
     int32_t wait_ = 0;
     // Words 0 and fp + 1 as the last step left them; only start and execute write the stack.
     int32_t selfWord_ = 0;
-    int32_t cachedWord_ = 0;
     int8_t sp_ = 0;  // 0..64
     int8_t fp_ = 0;
     bool runsAfterGone_ = false;
-    // The machine's running list, in start order (prev_ is read only to unlink).
-    ScriptThread* next_ = nullptr;
-    Fixed* addr_ = nullptr;
-    Fixed* addrBlock_ = nullptr;  // the 64-word block addr_ must stay in
-    // The member block of the last lookup, kept across steps and lives: good while the host
-    // cachedWord_ names still answers with the same controller, one of the machine's own, whose
-    // words never move. The scheduler fetches it ahead of time.
-    const IController* cachedController_ = nullptr;
-    Fixed* cachedMembers_ = nullptr;
-    alignas(64) std::array<Fixed, kStackWords> stack_{};
+    int8_t addrOffset_ = 0;  // 0..63
+    std::array<Fixed, kStackWords> stack_{};
     ScriptThread* prev_ = nullptr;
     Machine* machine_;
 };
