@@ -515,7 +515,7 @@ op_Slow:
         pc += 1;
         if (th->wait_ != 0) {
             lastRem = d->rem;
-            goto stop;
+            goto waited;
         }
         RINDEL_NEXT();
     }
@@ -927,7 +927,7 @@ op_Slow:
         pc += 6;
         if (th->wait_ != 0) {
             lastRem = d->rem - 1;  // the WAIT
-            goto stop;
+            goto waited;
         }
         RINDEL_NEXT();
     }
@@ -963,16 +963,32 @@ op_Fault:
 #undef RINDEL_NEED
 #undef RINDEL_FAIL
 
+// The state back into the thread, and the instructions the step spent charged to the update:
+// what is left of the budget after the last instruction started.
+#define RINDEL_SAVE()                                        \
+    do {                                                     \
+        th->sp_ = static_cast<int8_t>(sp);                   \
+        th->fp_ = static_cast<int8_t>(fp);                   \
+        th->addrBlock_ = block;                              \
+        th->addrOffset_ = static_cast<int8_t>(addr - block); \
+        th->noteFrame();                                     \
+        m.chargeInstructions(budget - (room + lastRem - 1)); \
+    } while (0)
+
 stop:
     th->at_ = ended ? nullptr : pc;
-    th->sp_ = static_cast<int8_t>(sp);
-    th->fp_ = static_cast<int8_t>(fp);
-    th->addrBlock_ = block;
-    th->addrOffset_ = static_cast<int8_t>(addr - block);
-    th->noteFrame();
-    // what is left of the budget after the last instruction started
-    m.chargeInstructions(budget - (room + lastRem - 1));
+    RINDEL_SAVE();
     ended = why != ScriptFault::None ? th->fault(why) : th->at_ == nullptr;
+    goto after_step;
+
+waited:
+    // a WAIT that left a count: neither ended nor faulted
+    th->at_ = pc;
+    RINDEL_SAVE();
+    if (m.epoch_ != epoch) return;  // a native reset or reloaded the machine
+    th = th->next_;
+    goto next_thread;
+#undef RINDEL_SAVE
 
 after_step:
     if (m.epoch_ != epoch) return;  // a native reset or reloaded the machine
