@@ -265,8 +265,8 @@ next_thread:
         ended = true;
         goto after_step;
     }
-    if (!th->runsAfterGone_) {
-        if (m.resolve(th->selfWord_)->isGone()) {
+    if (!th->runsAfterGone()) {
+        if (m.resolve(th->selfWord())->isGone()) {
             th->at_ = nullptr;
             ended = true;
             goto after_step;
@@ -971,7 +971,6 @@ op_Fault:
         th->fp_ = static_cast<int8_t>(fp);                   \
         th->addrBlock_ = block;                              \
         th->addrOffset_ = static_cast<int8_t>(addr - block); \
-        th->noteFrame();                                     \
         m.chargeInstructions(budget - (room + lastRem - 1)); \
     } while (0)
 

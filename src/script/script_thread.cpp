@@ -47,9 +47,9 @@ const char* scriptFaultText(ScriptFault f) {
 
 void ScriptThread::start(int32_t hostWord, const FuncEntry& func, const Fixed* args, int argCount,
                          bool runAfterGone) {
-    // Line 0 holds what a step and the scheduler read besides the stack, and words 0..6.
+    // Line 0 holds what a step and the scheduler read besides the stack, and words 0..7.
     static_assert(alignof(ScriptThread) == 64);
-    static_assert(offsetof(ScriptThread, stack_) + 7 * sizeof(Fixed) <= 64);
+    static_assert(offsetof(ScriptThread, stack_) + 8 * sizeof(Fixed) <= 64);
     wait_ = 0;
     // offset 0 is the header: a thread sent there has ended, as pc 0 says
     at_ = func.codeOffset == 0
@@ -67,7 +67,6 @@ void ScriptThread::start(int32_t hostWord, const FuncEntry& func, const Fixed* a
     std::copy(args, args + copied, stack_.begin() + kFrameHeaderWords);
     sp_ = static_cast<int8_t>(kFrameHeaderWords + params);
     fp_ = 0;
-    noteFrame();
     machine_->resolve(hostWord)->onCall();
 }
 

@@ -61,14 +61,9 @@ private:
     static void stepAll(Machine& m, ScriptThread* t);
     bool fault(ScriptFault f);
 
-    // Copies of what the scheduler checks, kept on line 0 with the header.
-    void noteFrame() {
-        runsAfterGone_ = stack_[0].raw != 0;
-        selfWord_ = stack_[static_cast<size_t>(fp_ + 1)].raw;
-    }
-
     // Line 0 holds all a step and the scheduler read and write of the thread, and the first
-    // stack words: a thread whose frame and top lie in words 0..6 touches only this line.
+    // stack words: a thread whose frame and top lie in words 0..7 touches only this line (the
+    // scheduler reads words 0 and fp + 1).
     // The decoded entry of the next instruction, so a resume needs no lookup; null once ended.
     const DecodedOp* at_ = nullptr;
     // The machine's running list, in start order (prev_ is read only to unlink).
@@ -77,11 +72,8 @@ private:
     // block is an unset register (offset 0).
     Fixed* addrBlock_ = nullptr;
     int32_t wait_ = 0;
-    // Words 0 and fp + 1 as the last step left them; only start and execute write the stack.
-    int32_t selfWord_ = 0;
     int8_t sp_ = 0;  // 0..64
     int8_t fp_ = 0;
-    bool runsAfterGone_ = false;
     int8_t addrOffset_ = 0;  // 0..63
     std::array<Fixed, kStackWords> stack_{};
     ScriptThread* prev_ = nullptr;
