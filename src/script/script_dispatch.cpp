@@ -699,12 +699,14 @@ op_Slow:
         if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController); \
         block = members;                                                \
         addr = block + n2;                                              \
-        st[sp] = block[n];                                              \
+        /* in registers: the words are written as the sequence leaves   \
+           them, whatever aliases what */                               \
+        const int32_t a = block[n].raw;                                 \
         const int32_t b = d[4].imm;                                     \
+        const int32_t r = RINDEL_EXPR_##op;                             \
+        st[sp].raw = r;                                                 \
         st[sp + 1].raw = b;                                             \
-        const int32_t a = st[sp].raw;                                   \
-        st[sp].raw = RINDEL_EXPR_##op;                                  \
-        *addr = st[sp];                                                 \
+        addr->raw = r;                                                  \
         pc += 15;                                                       \
         RINDEL_NEXT();                                                  \
     }
