@@ -692,11 +692,13 @@ op_Slow:
 // ADDRM would look up another object's members.
 #define RINDEL_MKBSP(F, op)                                             \
     RINDEL_FCASE(MKBSP_##op) {                                          \
-        const int32_t n = d->arg;                                       \
-        const int32_t n2 = d->arg2;                                     \
         if (sp > kStackWords - 2 || sp <= fp + 1) goto op_AddrM;        \
         RINDEL_MEMBERS();                                               \
         if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController); \
+        /* the operands read after the host call, so fewer values are   \
+           kept across it */                                            \
+        const int32_t n = d->arg;                                       \
+        const int32_t n2 = d->arg2;                                     \
         block = members;                                                \
         addr = block + n2;                                              \
         /* in registers: the words are written as the sequence leaves   \
