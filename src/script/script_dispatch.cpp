@@ -276,8 +276,9 @@ next_thread:
     if (th->wait_ != 0) {
         th->wait_ = fxm::sub(th->wait_, 1);  // a negative count wraps rather than overflows
         if (th->wait_ != 0) {
-            ended = false;
-            goto after_step;
+            // nothing ran since the epoch was last checked
+            th = th->next_;
+            goto next_thread;
         }
     }
     st = th->stack_.data();
