@@ -1,6 +1,9 @@
 #include "app/application.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -207,7 +210,7 @@ void Application::handleEvent(const WindowEvent& event) {
             onDeactivate();
             break;
         case WindowEvent::Kind::screenshot:
-            saveScreenshot(paths_.userFile(screenshotName(std::time(nullptr)).c_str()).c_str());
+            saveScreenshot(freeScreenshotPath(paths_, std::time(nullptr)).c_str());
             break;
         case WindowEvent::Kind::toggleMode:
             if (canSwitchMode()) {
@@ -333,13 +336,17 @@ void Application::setWindowed(int windowed) {
     applyCursorRule();
 }
 
-void Application::saveScreenshot(const char* path) {
+bool Application::saveScreenshot(const char* path) {
     Image image;
     RenderResult r = device_->readBackBuffer(image);
     if (failed(r)) {
         throw GameError("バックバッファの取得に失敗しました\n%s", resultName(r));
     }
-    writePngRgb(path, image);
+    if (failed(writePngRgb(path, image))) {
+        std::fprintf(stderr, "%s: the screenshot could not be written\n", path);
+        return false;
+    }
+    return true;
 }
 
 std::string screenshotName(std::time_t now) {
@@ -348,4 +355,18 @@ std::string screenshotName(std::time_t now) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%y%m%d%H%M%S", &local);
     return std::string("Velko_") + stamp + ".png";
+}
+
+std::string freeScreenshotPath(const GamePaths& paths, std::time_t now) {
+    const std::string name = screenshotName(now);
+    std::string path = paths.userFile(name.c_str());
+    const std::string stem = path.substr(0, path.size() - 4);  // without ".png"
+    struct stat st;
+    for (int n = 2; lstat(path.c_str(), &st) == 0; ++n) {
+        path = stem;
+        path += '_';
+        path += std::to_string(n);
+        path += ".png";
+    }
+    return path;
 }

@@ -49,7 +49,8 @@ public:
     virtual void onDeactivate();
     // 1 windowed, 0 full screen, -1 the other one.
     void setWindowed(int windowed);
-    void saveScreenshot(const char* path);
+    // The back buffer as a PNG; false, said on stderr, when the file could not be written.
+    bool saveScreenshot(const char* path);
     void waitFrame(bool pace);
 
     // For the loading loop: handles at most one waiting event. False while a quit is waiting;
@@ -109,3 +110,6 @@ private:
 
 // The screenshot name for a local time: "Velko_" + "%y%m%d%H%M%S" + ".png".
 std::string screenshotName(std::time_t now);
+// Where F12 writes in the user's folder: that name, or "_2", "_3" ... before ".png" while a
+// shot of the same second is there, so a second press within one second keeps both pictures.
+std::string freeScreenshotPath(const GamePaths& paths, std::time_t now);

@@ -4,7 +4,8 @@
 //   --skip-launcher            no launcher dialog
 //   --frames=N                 closes the window at frame N, as the player would
 //   --exit-after-frames=N      the same
-//   --shot=N:FILE.png          saves the picture drawn after update N (repeatable)
+//   --shot=N:FILE.png          saves the picture drawn after update N (repeatable); status 2
+//                              when it cannot be written
 //   --screenshot-at-frame=N    presses F12 after update N (the usual screenshot name)
 //   --headless                 no window, no sound card, a virtual clock; implies
 //                              --skip-launcher and the null render device

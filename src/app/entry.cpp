@@ -40,13 +40,16 @@ int runEntry(Application& app, GameConfig& config, EntryOptions& options, EntryP
         return -1;
     }
     std::unique_ptr<DeviceProvider> devices = platform.createDevices(*window);
+    int status = 0;
     try {
         app.init(*window, *devices);
         app.run();
     } catch (const GameError& e) {
         app.log("%s", e.text());
         platform.showError("Game Error", e.text(), window.get());
+        // the game did not end as asked: whoever started it (a script, a shell) must see that
+        status = 1;
     }
     app.shutdown();
-    return 0;
+    return status;
 }

@@ -35,8 +35,8 @@ struct EntryOptions {
     std::string startupError;
 };
 
-// Runs the program; 0 in every case but a main window that cannot be made (-1) and a start-up
-// error (1).
+// Runs the program; 0 in every case but a main window that cannot be made (-1), a start-up
+// error (1) and a game that ended on a GameError (1, after its error box and the shut-down).
 // The configuration is read into config once the launcher was confirmed; the application
 // applies it in its init. The launcher's font is handed to the dialog and gone after it.
 int runEntry(Application& app, GameConfig& config, EntryOptions& options, EntryPlatform& platform);

@@ -378,6 +378,7 @@ int runGame(int argc, char** argv) {
     size_t compared = 0;
     bool replayMissing = false;
     bool replayFailed = false;
+    bool shotFailed = false;  // a --shot picture that could not be written
     if (!cl.presses.empty() && scripted == nullptr) {
         std::fprintf(stderr, "velko: --press needs the scripted input (--input=scripted)\n");
     }
@@ -430,7 +431,14 @@ int runGame(int argc, char** argv) {
                         std::fprintf(stderr, "velko: script: %s (update %ld)\n", line.c_str(),
                                      pass + 1);
                     }
-                    for (const std::string& path : f.shots) velko.saveScreenshot(path.c_str());
+                    for (const std::string& path : f.shots) {
+                        if (!velko.saveScreenshot(path.c_str()) && !scriptFailed) {
+                            scriptFailed = true;
+                            std::fprintf(stderr, "velko: script %s: the picture %s was not kept\n",
+                                         cl.inputScript.c_str(), path.c_str());
+                            closeWindow(velko.window());
+                        }
+                    }
                     if (f.drawNext) velko.requestDraw();
                     held.insert(held.end(), f.keys.begin(), f.keys.end());
                     if (f.failed) {
@@ -450,8 +458,8 @@ int runGame(int argc, char** argv) {
                 if (pass == shot.frame) {
                     if (shot.path.empty()) {
                         pressScreenshotKey(velko.window());
-                    } else {
-                        velko.saveScreenshot(shot.path.c_str());
+                    } else if (!velko.saveScreenshot(shot.path.c_str())) {
+                        shotFailed = true;
                     }
                 }
             }
@@ -513,7 +521,7 @@ int runGame(int argc, char** argv) {
         std::fprintf(stderr, "velko: replay %02d is empty or damaged\n", cl.replay);
         return 2;
     }
-    if (replayFailed) return 2;
+    if (replayFailed || shotFailed) return 2;
     if (cl.recordReplay > 0 && !replayKept) {
         std::fprintf(stderr, "velko: no live game ended, so there is no replay %02d\n",
                      cl.recordReplay);

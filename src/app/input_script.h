@@ -11,7 +11,8 @@
 //   until COND [within N]         waits until COND holds; fails after N updates (6000)
 //   tap KEYS until COND [within N]  down every other update until COND holds
 //   expect COND                   fails unless COND holds now
-//   shot FILE.png                 keeps the picture of the next update (one update)
+//   shot FILE.png                 keeps the picture of the next update (one update); fails
+//                                 when the file cannot be written
 //   log score                     writes the game scene's score to the progress log
 //   quit                          closes the window (as the end of the script does)
 // COND is one of, optionally after "not":

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -296,6 +297,30 @@ TEST_F(ApplicationTest, ScreenshotWritesTheBackBufferAsPng) {
     ASSERT_EQ(decodePng(bytes.data(), bytes.size(), img), RenderResult::ok);
     EXPECT_EQ(img.width, 640);
     EXPECT_EQ(img.height, 480);
+}
+
+// F12 twice within one second: both pictures are kept, the second under "_2".
+TEST_F(ApplicationTest, TwoScreenshotsInOneSecondKeepBothPictures) {
+    start();
+    app.handleEvent(WindowEvent{WindowEvent::Kind::screenshot});
+    app.handleEvent(WindowEvent{WindowEvent::Kind::screenshot});
+    int shots = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.path().filename().string().rfind("Velko_", 0) == 0) ++shots;
+    }
+    EXPECT_EQ(shots, 2);
+}
+
+TEST(ScreenshotName, AShotOfTheSameSecondIsNeverWrittenOver) {
+    TempFolder folder;
+    GamePaths paths;
+    const std::string first = freeScreenshotPath(paths, 0);
+    EXPECT_EQ(first.rfind("Velko_", 0), 0u);
+    std::ofstream(first) << "kept";
+    const std::string second = freeScreenshotPath(paths, 0);
+    EXPECT_EQ(second, first.substr(0, first.size() - 4) + "_2.png");
+    std::ofstream(second) << "kept";
+    EXPECT_EQ(freeScreenshotPath(paths, 0), first.substr(0, first.size() - 4) + "_3.png");
 }
 
 TEST(ScreenshotName, LocalTimeStamp) {

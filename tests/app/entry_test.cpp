@@ -291,6 +291,37 @@ TEST(GameBinary, ADisplayThatDoesNotAnswerIsNoDisplay) {
     EXPECT_EQ(runWithout({"--verify-replay=hashes.txt"}, env), 2);
 }
 
+// A headless run whose data pack is missing ends on the engine's Game Error, and with status 1:
+// a truncated digest list must not pass for a whole run.
+TEST(GameBinary, AHeadlessRunThatEndsOnAGameErrorFails) {
+    ASSERT_TRUE(fs::exists(kBinary));
+    TempFolder folder;
+    EXPECT_EQ(runWithout({"--headless", "--state-hash", "--frames=60"}, {}), 1);
+    EXPECT_NE(slurp("stderr.txt").find("Game Error: "), std::string::npos) << slurp("stderr.txt");
+}
+
+// A picture that could not be written is no picture kept: the script's step fails (status 3),
+// and so does --shot (status 2), naming the file.
+TEST(GameBinary, APictureThatCannotBeWrittenFailsTheRun) {
+    ASSERT_TRUE(fs::exists(kBinary));
+    if (!fs::exists(std::string(VELKO_BUILD_DIR) + "/data/stg00.dat")) {
+        GTEST_SKIP() << "the game starts only with its data pack (VELKO_BUILD_DATA)";
+    }
+    TempFolder folder;
+    std::ofstream("shots.vks") << "until scene opening within 60\n"
+                                  "shot kept.png\n"
+                                  "shot missing/lost.png\n"
+                                  "wait 2\n";
+    EXPECT_EQ(runGame({"--headless", "--input-script=shots.vks"}, "offscreen"), 3);
+    EXPECT_TRUE(fs::exists("kept.png"));
+    EXPECT_NE(slurp("stderr.txt").find("missing/lost.png"), std::string::npos)
+        << slurp("stderr.txt");
+
+    EXPECT_EQ(runGame({"--headless", "--frames=20", "--shot=5:missing/lost.png"}, "offscreen"), 2);
+    EXPECT_NE(slurp("stderr.txt").find("missing/lost.png"), std::string::npos)
+        << slurp("stderr.txt");
+}
+
 // --verify-replay passes only when every frame it was given (up to --frames) was compared: an
 // empty list compares nothing, and a run that ends early compares too few.
 TEST(GameBinary, AReplayCheckThatComparesTooLittleFails) {

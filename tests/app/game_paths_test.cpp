@@ -16,6 +16,7 @@
 
 #include "app/entry.h"
 #include "app_fakes.h"
+#include "core/game_error.h"
 #include "scenes/game_config.h"
 
 namespace {
@@ -254,6 +255,45 @@ TEST(GamePaths, AUserFolderThatCannotBeMadeIsReportedBeforeAnythingElse) {
     EXPECT_EQ(platform.errors, std::vector<std::string>{"Error: " + options.startupError});
     EXPECT_TRUE(platform.asked.empty());
     EXPECT_EQ(config.ScreenMode, GameConfig{}.ScreenMode);
+}
+
+// A window and devices of fakes; the error boxes are kept.
+class FakeWindowPlatform : public EntryPlatform {
+public:
+    std::unique_ptr<MainWindow> createWindow(bool, std::string&) override {
+        return std::make_unique<FakeWindow>();
+    }
+    std::unique_ptr<DeviceProvider> createDevices(MainWindow&) override {
+        return std::make_unique<FakeProvider>();
+    }
+    void showError(const char* title, const char* text, MainWindow*) override {
+        errors.push_back(std::string(title).append(": ").append(text));
+    }
+    std::vector<std::string> errors;
+};
+
+class FailingApp : public CountingApp {
+public:
+    void update() override { throw GameError("%s", "弾限界数をオーバーしました。"); }
+};
+
+// A game that ended on a fatal error says so in its exit status too: the scripts that run it
+// (long plays, build comparisons) take status 0 for a run that went through.
+TEST(GamePaths, AGameErrorEndsWithAFailingStatusAndANormalEndWithZero) {
+    TempFolder temp;
+    EntryOptions options;
+    options.skipLauncher = true;
+    GameConfig config;
+    FailingApp failing;
+    FakeWindowPlatform platform;
+    EXPECT_EQ(runEntry(failing, config, options, platform), 1);
+    EXPECT_EQ(platform.errors,
+              std::vector<std::string>{"Game Error: 弾限界数をオーバーしました。"});
+
+    CountingApp ending;  // quits after its first update
+    FakeWindowPlatform quiet;
+    EXPECT_EQ(runEntry(ending, config, options, quiet), 0);
+    EXPECT_TRUE(quiet.errors.empty());
 }
 
 }  // namespace

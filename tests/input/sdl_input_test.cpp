@@ -170,6 +170,27 @@ TEST_F(SdlInputTest, AnUnpluggedPadReportsNothing) {
     EXPECT_FALSE(input->table().down(1, 4));
 }
 
+// A pad pulled out and plugged in again (SDL names it anew) is the player's pad again at the
+// next poll, as it was before: a loose cable must not leave the player without controls.
+TEST_F(SdlInputTest, APadPluggedInAgainIsReadAgain) {
+    SDL_Joystick* pad = attachPad(32);
+    start();
+    SDL_JoystickClose(pad);
+    pads.clear();
+    ASSERT_EQ(SDL_JoystickDetachVirtual(0), 0) << SDL_GetError();
+    input->pollInput();
+    EXPECT_FALSE(input->table().down(1, 4));
+
+    SDL_Joystick* again = attachPad(32);
+    SDL_JoystickSetVirtualButton(again, 0, SDL_PRESSED);
+    input->pollInput();  // acquires the pad again
+    input->pollInput();
+    EXPECT_TRUE(input->table().down(1, 4));
+    SDL_JoystickSetVirtualButton(again, 0, SDL_RELEASED);
+    input->pollInput();
+    EXPECT_FALSE(input->table().down(1, 4));
+}
+
 TEST_F(SdlInputTest, PadsReadNothingWhileTheGameIsInTheBackground) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();

@@ -19,6 +19,7 @@ struct AxisRange {
 
 struct Slot {
     SDL_Joystick* joystick = nullptr;
+    SDL_JoystickGUID guid{};        // the kind of pad, to know it again when it comes back
     std::vector<AxisRange> ranges;  // per axis id
     bool open = false;
     bool acquired = false;
@@ -61,6 +62,7 @@ public:
         SDL_Joystick* j = SDL_JoystickOpen(index);
         if (j == nullptr) return false;
         slots[slot].joystick = j;
+        slots[slot].guid = SDL_JoystickGetGUID(j);
         slots[slot].open = true;
         const int axes = SDL_JoystickNumAxes(j);
         slots[slot].ranges.assign(axes > 0 ? static_cast<size_t>(axes) : 0u, AxisRange{});
@@ -103,7 +105,10 @@ public:
 
     bool acquire(int slot) override {
         if (slot < 0 || slot >= kSlots || !slots[slot].open || !foreground()) return false;
-        if (slot != kKeyboardSlot && !SDL_JoystickGetAttached(slots[slot].joystick)) return false;
+        if (slot != kKeyboardSlot && !SDL_JoystickGetAttached(slots[slot].joystick) &&
+            !reopen(slot)) {
+            return false;
+        }
         slots[slot].acquired = true;
         return true;
     }
@@ -151,6 +156,39 @@ public:
 
 private:
     static bool validPad(int slot) { return slot > kKeyboardSlot && slot < kSlots; }
+
+    // A pad pulled out and plugged in again comes back under a new device index: the first
+    // attached pad of the slot's kind that no slot holds takes the slot's place, keeping its
+    // axis ranges.
+    bool reopen(int slot) {
+        Slot& s = slots[slot];
+        SDL_JoystickUpdate();  // brings in the pads plugged in since the last look
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(i);
+            if (std::memcmp(guid.data, s.guid.data, sizeof guid.data) != 0 || held(i)) continue;
+            SDL_Joystick* j = SDL_JoystickOpen(i);
+            if (j == nullptr) continue;
+            SDL_JoystickClose(s.joystick);
+            s.joystick = j;
+            const int axes = SDL_JoystickNumAxes(j);
+            s.ranges.resize(axes > 0 ? static_cast<size_t>(axes) : 0u, AxisRange{});
+            return true;
+        }
+        return false;
+    }
+
+    // Device index i is a pad one of the slots has open.
+    bool held(int i) const {
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+        for (int s = kKeyboardSlot + 1; s < kSlots; ++s) {
+            const Slot& o = slots[s];
+            if (o.joystick != nullptr && SDL_JoystickGetAttached(o.joystick) &&
+                SDL_JoystickInstanceID(o.joystick) == id) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     // Foreground access, as SDL itself treats joystick events: with video up, only while one of
     // our windows has the keyboard focus, unless background input was asked for by the hint.
