@@ -1,7 +1,9 @@
 #include "app/application.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -361,12 +363,18 @@ std::string freeScreenshotPath(const GamePaths& paths, std::time_t now) {
     const std::string name = screenshotName(now);
     std::string path = paths.userFile(name.c_str());
     const std::string stem = path.substr(0, path.size() - 4);  // without ".png"
-    struct stat st;
-    for (int n = 2; lstat(path.c_str(), &st) == 0; ++n) {
+    // The file is made here, in one step with the look, so that another game sharing the folder
+    // cannot take the same name before the picture is written; a link there counts as taken.
+    for (int n = 2;; ++n) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            return path;
+        }
+        if (errno != EEXIST) return path;  // the write fails too, and says so
         path = stem;
         path += '_';
         path += std::to_string(n);
         path += ".png";
     }
-    return path;
 }

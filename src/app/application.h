@@ -112,4 +112,5 @@ private:
 std::string screenshotName(std::time_t now);
 // Where F12 writes in the user's folder: that name, or "_2", "_3" ... before ".png" while a
 // shot of the same second is there, so a second press within one second keeps both pictures.
+// The name is taken at once: the file is made, empty, for the picture to be written into.
 std::string freeScreenshotPath(const GamePaths& paths, std::time_t now);

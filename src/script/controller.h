@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "script/i_controller.h"
+#include "script/i_script_host.h"
 #include "script/script_image.h"
-
-class IScriptHost;
+#include "script/zero_words.h"
 
 namespace Rindel {
 
@@ -24,7 +24,19 @@ public:
 
     // Zero all 64 words, copy the type's initial words, then hand this to the host.
     void attach(const BulletTypeRecord* record, const uint8_t* image, IScriptHost* host,
-                int32_t hostWord);
+                int32_t hostWord) {
+        record_ = record;
+        host_ = host;
+        hostWord_ = hostWord;
+        lent_ = true;
+        zeroWords(vars_);
+        // The image was checked at load: the initial words lie inside it.
+        const uint8_t* src = image + record->varInitOffset;
+        for (int32_t i = 0; i < record->varCount; ++i) {
+            vars_[static_cast<size_t>(i)] = Fixed::fromRaw(readS32(src + 4 * i));
+        }
+        host->setController(this);
+    }
 
     void finish() override;
     void release() override;

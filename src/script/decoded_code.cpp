@@ -229,6 +229,8 @@ void DecodedCode::fuse() {
                 run = binaryIn(kFused_KB_Add, at(i + 5).handler);
             } else if (is(i + 5, Opcode::Wait)) {
                 run = kFused_PushWait;
+            } else if (is(i + 5, Opcode::New) && is(i + 8, Opcode::Pop)) {
+                run = kFused_PushNewPop;
             } else if (is(i + 5, Opcode::Store) && is(i + 8, Opcode::Pop)) {
                 run = kFused_PushStorePop;
                 d.arg2 = at(i + 5).arg;
@@ -259,6 +261,8 @@ void DecodedCode::fuse() {
             }
         } else if (is(i, Opcode::Drop)) {
             if (d.arg == 0) run = kFused_Nop;
+        } else if (is(i, Opcode::New)) {
+            if (is(i + 3, Opcode::Pop)) run = kFused_NewPop;
         }
         d.run = run;
     }

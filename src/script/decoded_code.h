@@ -63,10 +63,12 @@ namespace Rindel {
 //   LoadStorePop  LOAD x; STORE n; POP      PushStorePop PUSH k; STORE n; POP
 //   MemberLoad    ADDRM n; LOADI            MemberStorePop ADDRM n; STOREI; POP
 //   PushWait      PUSH k; WAIT              IncLJmp   INCL n; JMP t
-//   Nop           DROP 0
+//   Nop           DROP 0                    NewPop    NEW t; POP
+//   PushNewPop    PUSH k; NEW t; POP
 #define RINDEL_FUSED_SINGLES(X)                                                       \
     X(StorePop) X(IncStmt) X(DecStmt) X(IncStmtJmp) X(LoadStorePop) X(PushStorePop)   \
-    X(MemberLoad) X(MemberStorePop) X(PushWait) X(IncLJmp) X(Nop)
+    X(MemberLoad) X(MemberStorePop) X(PushWait) X(IncLJmp) X(Nop) X(NewPop)           \
+    X(PushNewPop)
 // clang-format on
 
 // Handler numbers: the opcodes keep their own, then one for an instruction that faults whatever

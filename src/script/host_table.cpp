@@ -14,19 +14,12 @@ HostTable::HostTable(int capacity) : capacity_(std::clamp(capacity, 1, kMaxCapac
     mask_ = buckets - 1;
 }
 
-uint32_t HostTable::bucketOf(const IScriptHost* host) const {
-    const auto p = reinterpret_cast<uintptr_t>(host);
-    const auto h = static_cast<uint64_t>(p >> 4) * 0x9E3779B97F4A7C15ull;
-    return static_cast<uint32_t>(h >> 32) & mask_;
-}
-
 int32_t HostTable::wordOf(int32_t slot) const {
     const uint32_t gen = slots_[static_cast<size_t>(slot)].generation & kGenerationMask;
     return static_cast<int32_t>(0x40000000u | (gen << 16) | static_cast<uint32_t>(slot));
 }
 
-int32_t HostTable::handleOf(IScriptHost* host) {
-    if (host == nullptr) return 0;
+int32_t HostTable::probe(IScriptHost* host) {
     uint32_t b = bucketOf(host);
     while (index_[b].host != nullptr) {
         if (index_[b].host == host) return index_[b].word;
@@ -57,6 +50,7 @@ void HostTable::forget(IScriptHost* host) {
     Slot& s = slots_[static_cast<size_t>(slot)];
     s.host = nullptr;
     s.generation = (s.generation + 1) & kGenerationMask;
+    ++forgets_;
     freeSlots_.push_back(slot);
     --used_;
     // Backward-shift deletion keeps every probe chain unbroken without tombstones.

@@ -17,7 +17,12 @@ public:
     explicit HostTable(int capacity);
 
     // The word for a host, registering it when new; 0 for null or when the table is full.
-    int32_t handleOf(IScriptHost* host);
+    int32_t handleOf(IScriptHost* host) {
+        if (host == nullptr) return 0;
+        // a host the table holds is most often in its home bucket
+        const Entry& e = index_[bucketOf(host)];
+        return e.host == host ? e.word : probe(host);
+    }
     // Null for 0, a word that never named a host, or a forgotten one.
     IScriptHost* find(int32_t word) const {
         if ((static_cast<uint32_t>(word) >> 30) != 1u) return nullptr;
@@ -33,6 +38,9 @@ public:
         return slot < static_cast<uint32_t>(capacity_) ? &slots_[slot] : nullptr;
     }
     void forget(IScriptHost* host);
+    // Bumped by every forget, the only change to a word a host already has: while it stays, a
+    // word handleOf gave still finds the same host.
+    uint32_t forgets() const { return forgets_; }
     int size() const { return used_; }
     int capacity() const { return capacity_; }
 
@@ -43,8 +51,13 @@ private:
         uint32_t generation = 0;
     };
 
-    uint32_t bucketOf(const IScriptHost* host) const;
+    uint32_t bucketOf(const IScriptHost* host) const {
+        const auto p = reinterpret_cast<uintptr_t>(host);
+        const auto h = static_cast<uint64_t>(p >> 4) * 0x9E3779B97F4A7C15ull;
+        return static_cast<uint32_t>(h >> 32) & mask_;
+    }
     int32_t wordOf(int32_t slot) const;
+    int32_t probe(IScriptHost* host);
 
     int capacity_;
     int used_ = 0;
@@ -59,6 +72,7 @@ private:
     };
     std::vector<Entry> index_;
     uint32_t mask_ = 0;
+    uint32_t forgets_ = 0;
 };
 
 }  // namespace Rindel

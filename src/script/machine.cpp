@@ -52,6 +52,7 @@ void Machine::reset() {
     decoded_.clear();
     types_.clear();
     funcs_.clear();
+    starts_.clear();
     names_.clear();
     for (ScriptThread* t = runHead_; t != nullptr;) {
         ScriptThread* next = t->next_;
@@ -84,6 +85,12 @@ bool Machine::load(const uint8_t* image, size_t size) {
         funcs_[static_cast<size_t>(i)] = image_.funcEntry(i);
     }
     decoded_.build(image_, funcs_, types_, fused_);
+    starts_.resize(funcs_.size());
+    for (size_t i = 0; i < funcs_.size(); ++i) {
+        const FuncEntry& f = funcs_[i];
+        starts_[i] = {f.codeOffset == 0 ? nullptr : decoded_.ops() + decoded_.entryOf(f.codeOffset),
+                      f.paramCount};
+    }
     return true;
 }
 
@@ -107,39 +114,14 @@ bool Machine::startWithWord(IScriptHost* host, int32_t word, int type, const Fix
     if (!image_.isOpen() || type <= 0 || type >= image_.typeCount() || host == nullptr) {
         return false;
     }
-    // Check every pool before taking anything, so a refused start leaves no trace.
-    if (word == 0 || free_.empty() || idle_.empty()) {
+    if (word == 0) {
         ++refused_;
         return false;
     }
-    Controller* c = free_.front();
-    free_.popFront();
-    const BulletTypeRecord& record = types_[static_cast<size_t>(type)];
-    const int32_t action = record.actionFunc;
-    const uint32_t epoch = epoch_;
-    c->attach(&record, image_.data(), host, word);
-    // the host's setController may have reset or reloaded the machine: this start is void
-    if (epoch_ != epoch) return false;
-    return spawnThread(word, action, args, argCount, false);
+    return startChild(host, word, type, args, argCount);
 }
 
 Fixed Machine::referenceOf(IScriptHost* host) { return Fixed::fromRaw(hosts_.handleOf(host)); }
-
-bool Machine::spawnThread(int32_t hostWord, int func, const Fixed* args, int argCount,
-                          bool runAfterGone) {
-    if (!image_.isOpen() || func < 0 || func >= image_.funcCount()) return false;
-    if (idle_.empty()) {
-        ++refused_;
-        return false;
-    }
-    ScriptThread* t = idle_.back();
-    idle_.popBack();
-    linkRunning(t);
-    t->start(hostWord, funcs_[static_cast<size_t>(func)], args, argCount, runAfterGone);
-    return true;
-}
-
-void Machine::releaseController(Controller* c) { free_.pushBack(c); }
 
 void Machine::noteFault(ScriptFault f) {
     ++faults_;
@@ -149,18 +131,6 @@ void Machine::noteFault(ScriptFault f) {
 void Machine::setBudgets(int64_t perStep, int64_t perUpdate) {
     stepBudget_ = std::max<int64_t>(perStep, 1);
     updateBudget_ = std::max<int64_t>(perUpdate, 1);
-}
-
-void Machine::linkRunning(ScriptThread* t) {
-    t->prev_ = runTail_;
-    t->next_ = nullptr;
-    if (runTail_ != nullptr) {
-        runTail_->next_ = t;
-    } else {
-        runHead_ = t;
-    }
-    runTail_ = t;
-    ++runningCount_;
 }
 
 void Machine::rotateRunningTo(ScriptThread* t) {

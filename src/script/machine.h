@@ -2,6 +2,7 @@
 // controllers made at construction, and the handle table for object words.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -63,7 +64,10 @@ public:
     // with no idle thread.
     bool spawnThread(int32_t hostWord, int func, const Fixed* args, int argCount,
                      bool runAfterGone);
-    void releaseController(Controller* c);
+    // startWithWord once the image is open, type below its count, host set and word its own
+    // (NEW, where decoding settled the rest).
+    bool startChild(IScriptHost* host, int32_t word, int type, const Fixed* args, int argCount);
+    void releaseController(Controller* c) { free_.pushBack(c); }
     void noteFault(ScriptFault f);
     int64_t stepBudget() const { return stepBudget_; }
     void chargeInstructions(int64_t n) { updateSpent_ += n; }
@@ -92,41 +96,73 @@ public:
 private:
     friend class ScriptThread;  // a pass of updates runs in the byte-code loop
 
-    // A fixed-capacity first-in first-out ring, allocated once.
+    // A fixed-capacity first-in first-out ring, allocated once. The storage is rounded up to a
+    // power of two so wrapping is a mask; what fits and the order out stay the capacity's own.
     template <typename T>
     class Ring {
     public:
         void init(size_t capacity) {
-            items_.assign(capacity, nullptr);
+            items_.assign(std::bit_ceil(capacity), nullptr);
+            data_ = items_.data();
+            mask_ = items_.size() - 1;
+            capacity_ = capacity;
             head_ = count_ = 0;
         }
         bool empty() const { return count_ == 0; }
         int size() const { return static_cast<int>(count_); }
         void clear() { head_ = count_ = 0; }
-        T* front() const { return items_[head_]; }
-        T* back() const { return items_[wrap(head_ + count_ - 1)]; }
-        void popBack() { --count_; }
+        T* front() const { return data_[head_]; }
         void popFront() {
-            head_ = wrap(head_ + 1);
+            head_ = (head_ + 1) & mask_;
             --count_;
         }
         bool pushBack(T* item) {
-            if (count_ == items_.size()) return false;
-            items_[wrap(head_ + count_)] = item;
+            if (count_ == capacity_) return false;
+            data_[(head_ + count_) & mask_] = item;
             ++count_;
             return true;
         }
 
     private:
-        // i < 2 * capacity here: a compare, where a remainder would cost a division
-        size_t wrap(size_t i) const { return i < items_.size() ? i : i - items_.size(); }
-
         std::vector<T*> items_;
+        T** data_ = nullptr;
+        size_t mask_ = 0;
+        size_t capacity_ = 0;
         size_t head_ = 0;
         size_t count_ = 0;
     };
 
+    // A fixed-capacity last-in first-out stack, allocated once.
+    template <typename T>
+    class Stack {
+    public:
+        void init(size_t capacity) {
+            items_.assign(capacity, nullptr);
+            data_ = items_.data();
+            capacity_ = capacity;
+            count_ = 0;
+        }
+        bool empty() const { return count_ == 0; }
+        int size() const { return static_cast<int>(count_); }
+        T* back() const { return data_[count_ - 1]; }
+        void popBack() { --count_; }
+        bool pushBack(T* item) {
+            if (count_ == capacity_) return false;
+            data_[count_++] = item;
+            return true;
+        }
+
+    private:
+        std::vector<T*> items_;
+        T** data_ = nullptr;
+        size_t capacity_ = 0;
+        size_t count_ = 0;
+    };
+
     void linkRunning(ScriptThread* t);
+    // The idle thread that runs next, set up and linked; the host is not told yet.
+    ScriptThread* takeThread(int32_t hostWord, int func, const Fixed* args, int argCount,
+                             bool runAfterGone);
     void rotateRunningTo(ScriptThread* t);
     void unlinkRunning(ScriptThread* t);
 
@@ -134,6 +170,13 @@ private:
     DecodedCode decoded_;
     std::vector<BulletTypeRecord> types_;
     std::vector<FuncEntry> funcs_;
+    // Per function, its first decoded instruction (null for offset 0, the header: a thread sent
+    // there has ended, as pc 0 says) and its parameter count.
+    struct FuncStart {
+        const DecodedOp* entry;
+        int paramCount;
+    };
+    std::vector<FuncStart> starts_;
     std::map<std::string, int, std::less<>> names_;
 
     std::vector<ScriptThread> threads_;  // one block, never reallocated after construction
@@ -143,7 +186,7 @@ private:
     int runningCount_ = 0;
     // Idle threads are reused last in first out: a thread keeps nothing from its last life, so
     // which one runs is invisible, and the one that ended last is the one still in the cache.
-    Ring<ScriptThread> idle_;
+    Stack<ScriptThread> idle_;
     std::vector<std::unique_ptr<Controller>> controllers_;
     Ring<Controller> free_;
     HostTable hosts_;
@@ -159,6 +202,68 @@ private:
     ScriptFault lastFault_ = ScriptFault::None;
     uint64_t refused_ = 0;
 };
+
+inline void Machine::linkRunning(ScriptThread* t) {
+    t->prev_ = runTail_;
+    t->next_ = nullptr;
+    if (runTail_ != nullptr) {
+        runTail_->next_ = t;
+    } else {
+        runHead_ = t;
+    }
+    runTail_ = t;
+    ++runningCount_;
+}
+
+inline ScriptThread* Machine::takeThread(int32_t hostWord, int func, const Fixed* args,
+                                         int argCount, bool runAfterGone) {
+    ScriptThread* t = idle_.back();
+    idle_.popBack();
+    linkRunning(t);
+    const FuncStart& f = starts_[static_cast<size_t>(func)];
+    t->start(hostWord, f.entry, f.paramCount, args, argCount, runAfterGone);
+    return t;
+}
+
+inline bool Machine::spawnThread(int32_t hostWord, int func, const Fixed* args, int argCount,
+                                 bool runAfterGone) {
+    // no functions without an image
+    if (static_cast<size_t>(func) >= starts_.size()) return false;
+    if (idle_.empty()) {
+        ++refused_;
+        return false;
+    }
+    takeThread(hostWord, func, args, argCount, runAfterGone);
+    resolve(hostWord)->onCall();
+    return true;
+}
+
+inline bool Machine::startChild(IScriptHost* host, int32_t word, int type, const Fixed* args,
+                                int argCount) {
+    if (type <= 0) return false;
+    // Check every pool before taking anything, so a refused start leaves no trace.
+    if (free_.empty() || idle_.empty()) {
+        ++refused_;
+        return false;
+    }
+    Controller* c = free_.front();
+    free_.popFront();
+    const BulletTypeRecord& record = types_[static_cast<size_t>(type)];
+    const uint32_t epoch = epoch_;
+    const uint32_t forgets = hosts_.forgets();
+    c->attach(&record, image_.data(), host, word);
+    // the host's setController may have reset or reloaded the machine: this start is void
+    if (epoch_ != epoch) return false;
+    // or taken the last idle thread
+    if (idle_.empty()) {
+        ++refused_;
+        return false;
+    }
+    takeThread(word, record.actionFunc, args, argCount, false);
+    // word still names host unless the table forgot one since
+    (hosts_.forgets() == forgets ? host : resolve(word))->onCall();
+    return true;
+}
 
 inline void Machine::unlinkRunning(ScriptThread* t) {
     if (t->prev_ != nullptr) {

@@ -473,24 +473,31 @@ op_Slow:
         members = nullptr;
         RINDEL_JUMP(d->imm, 1);
     }
+// NEW with the entry nd, its option and arguments on the stack, then pop more words; pc moves
+// on by bytes before the host is asked for the child.
+#define RINDEL_NEW(nd, bytes, popped)                                                            \
+    {                                                                                            \
+        const int32_t t = (nd)->arg;                                                             \
+        const int32_t n = (nd)->count;                                                           \
+        sp -= n;                                                                                 \
+        pc += (bytes);                                                                           \
+        IScriptHost* child = m.resolve(st[fp + 1].raw)->createChild(fxm::toInt(st[sp - 1].raw)); \
+        if (m.epoch() != epoch) return; /* a native reset or reloaded the machine */             \
+        members = nullptr;                                                                       \
+        int32_t word = 0;                                                                        \
+        if (child != nullptr) {                                                                  \
+            word = m.hosts_.handleOf(child);                                                     \
+            /* startByIndex without looking the child's word up a second time */                 \
+            if (word != 0) m.startChild(child, word, t, st + sp, n);                             \
+            if (m.epoch() != epoch) return; /* so did the child's attach or first frame */       \
+        }                                                                                        \
+        st[sp - 1].raw = word;                                                                   \
+        sp -= (popped);                                                                          \
+        RINDEL_NEXT();                                                                           \
+    }
     RINDEL_CASE(New) {
-        const int32_t t = d->arg;
-        const int32_t n = d->count;
-        RINDEL_NEED(n + 1);  // the option below the arguments
-        sp -= n;
-        pc += 3;
-        IScriptHost* child = m.resolve(st[fp + 1].raw)->createChild(fxm::toInt(st[sp - 1].raw));
-        if (m.epoch() != epoch) return;  // a native reset or reloaded the machine
-        members = nullptr;
-        int32_t word = 0;
-        if (child != nullptr) {
-            word = m.referenceOf(child).raw;
-            // startByIndex without looking the child's word up a second time
-            if (word != 0) m.startWithWord(child, word, t, st + sp, n);
-            if (m.epoch() != epoch) return;  // so did the child's attach or first frame
-        }
-        st[sp - 1].raw = word;
-        RINDEL_NEXT();
+        RINDEL_NEED(d->count + 1);  // the option below the arguments
+        RINDEL_NEW(d, 3, 0)
     }
     RINDEL_CASE(Ret) {
         m.resolve(st[fp + 1].raw)->onReturn();
@@ -500,9 +507,8 @@ op_Slow:
         const int32_t callerFp = st[fp + 3].raw;
         sp = fp + 1;
         if (back == 0) {  // the root frame: the thread ends
-            ended = true;
             lastRem = d->rem;
-            goto stop;
+            goto stop_ended;
         }
         if (callerFp < 0 || callerFp > kStackWords - kFrameHeaderWords) {
             RINDEL_FAIL(ScriptFault::BadReturn);
@@ -531,9 +537,8 @@ op_Slow:
         RINDEL_NEXT();
     }
     RINDEL_CASE(Exit) {
-        ended = true;
         lastRem = d->rem;
-        goto stop;
+        goto stop_ended;
     }
 
     // ---- superinstructions: every check of the sequence first, else its first handler ----
@@ -946,6 +951,17 @@ op_Slow:
         pc += 3;
         RINDEL_NEXT();
     }
+    // The POP cannot fault: the NEW leaves its word on the stack.
+    RINDEL_FCASE(NewPop) {
+        if (sp < d->count + 1) goto op_New;
+        RINDEL_NEW(d, 4, 1)
+    }
+    RINDEL_FCASE(PushNewPop) {
+        if (sp >= kStackWords || sp < d[5].count) goto op_Push;
+        st[sp++].raw = d->imm;
+        RINDEL_NEW(d + 5, 9, 1)
+    }
+#undef RINDEL_NEW
 #if RINDEL_THREADED
 op_Fault:
     RINDEL_FAIL(static_cast<ScriptFault>(d->imm));
@@ -978,6 +994,14 @@ op_Fault:
         th->addrOffset_ = static_cast<int8_t>(addr - block); \
         m.chargeInstructions(budget - (room + lastRem - 1)); \
     } while (0)
+
+stop_ended:
+    // A thread its own code ended goes to idle before any host can look at it, and its next
+    // start sets every word a step would have written back: only the spent budget is kept.
+    th->at_ = nullptr;
+    m.chargeInstructions(budget - (room + lastRem - 1));
+    ended = true;
+    goto after_step;
 
 stop:
     th->at_ = ended ? nullptr : pc;

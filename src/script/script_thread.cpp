@@ -9,7 +9,6 @@
 #include "script/machine.h"
 #include "script/natives.h"
 #include "script/opcodes.h"
-#include "script/zero_words.h"
 
 namespace Rindel {
 
@@ -43,31 +42,6 @@ const char* scriptFaultText(ScriptFault f) {
             return "instruction budget exceeded";
     }
     return "unknown";
-}
-
-void ScriptThread::start(int32_t hostWord, const FuncEntry& func, const Fixed* args, int argCount,
-                         bool runAfterGone) {
-    // Line 0 holds what a step and the scheduler read besides the stack, and words 0..7.
-    static_assert(alignof(ScriptThread) == 64);
-    static_assert(offsetof(ScriptThread, stack_) + 8 * sizeof(Fixed) <= 64);
-    wait_ = 0;
-    // offset 0 is the header: a thread sent there has ended, as pc 0 says
-    at_ = func.codeOffset == 0
-              ? nullptr
-              : machine_->decoded().ops() + machine_->decoded().entryOf(func.codeOffset);
-    // No word or address survives from the thread's last life.
-    zeroWords(stack_);
-    addrBlock_ = nullptr;
-    addrOffset_ = 0;
-    stack_[0] = Fixed::fromRaw(runAfterGone ? 1 : 0);
-    stack_[1] = Fixed::fromRaw(hostWord);
-    // Words 2 and 3 stay 0: no return position, caller's fp 0.
-    const int params = func.paramCount;  // 0..60, checked at load
-    const int copied = args != nullptr ? std::clamp(argCount, 0, params) : 0;
-    std::copy(args, args + copied, stack_.begin() + kFrameHeaderWords);
-    sp_ = static_cast<int8_t>(kFrameHeaderWords + params);
-    fp_ = 0;
-    machine_->resolve(hostWord)->onCall();
 }
 
 int32_t ScriptThread::pc() const {

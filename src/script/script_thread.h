@@ -1,11 +1,14 @@
 // One script coroutine: a 64-word stack of frames over the machine's loaded image.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/fixed.h"
 #include "script/script_image.h"
+#include "script/zero_words.h"
 
 class IScriptHost;
 
@@ -39,9 +42,27 @@ public:
     explicit ScriptThread(Machine* machine) : machine_(machine) {}
 
     // Set up the root frame: flag, host word, no return position, caller's fp 0, then the
-    // parameters (min(argCount, paramCount) copied, the rest 0). Calls onCall on the host.
-    void start(int32_t hostWord, const FuncEntry& func, const Fixed* args, int argCount,
-               bool runAfterGone);
+    // parameters (min(argCount, paramCount) copied, the rest 0). entry is the function's first
+    // decoded instruction, null for one at offset 0. The caller then calls onCall on the host.
+    void start(int32_t hostWord, const DecodedOp* entry, int paramCount, const Fixed* args,
+               int argCount, bool runAfterGone) {
+        // Line 0 holds what a step and the scheduler read besides the stack, and words 0..7.
+        static_assert(alignof(ScriptThread) == 64);
+        static_assert(offsetof(ScriptThread, stack_) + 8 * sizeof(Fixed) <= 64);
+        wait_ = 0;
+        at_ = entry;
+        // No word or address survives from the thread's last life.
+        zeroWords(stack_);
+        addrBlock_ = nullptr;
+        addrOffset_ = 0;
+        stack_[0] = Fixed::fromRaw(runAfterGone ? 1 : 0);
+        stack_[1] = Fixed::fromRaw(hostWord);
+        // Words 2 and 3 stay 0: no return position, caller's fp 0.
+        const int copied = args != nullptr ? std::clamp(argCount, 0, paramCount) : 0;
+        std::copy(args, args + copied, stack_.begin() + kFrameHeaderWords);
+        sp_ = static_cast<int8_t>(kFrameHeaderWords + paramCount);  // 0..60, checked at load
+        fp_ = 0;
+    }
 
     bool ended() const { return at_ == nullptr; }
     int32_t selfWord() const { return stack_[static_cast<size_t>(fp_ + 1)].raw; }

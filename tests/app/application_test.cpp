@@ -323,6 +323,16 @@ TEST(ScreenshotName, AShotOfTheSameSecondIsNeverWrittenOver) {
     EXPECT_EQ(freeScreenshotPath(paths, 0), first.substr(0, first.size() - 4) + "_3.png");
 }
 
+// Two games sharing the user's folder press F12 in the same second: the name one of them took
+// is not handed to the other before its picture is written.
+TEST(ScreenshotName, ANameTakenIsNotHandedOutAgainBeforeItsPictureIsWritten) {
+    TempFolder folder;
+    GamePaths paths;
+    const std::string first = freeScreenshotPath(paths, 0);
+    const std::string second = freeScreenshotPath(paths, 0);
+    EXPECT_EQ(second, first.substr(0, first.size() - 4) + "_2.png");
+}
+
 TEST(ScreenshotName, LocalTimeStamp) {
     const char* was = std::getenv("TZ");
     const std::string saved = was != nullptr ? was : "";

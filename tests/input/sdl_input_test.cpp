@@ -191,6 +191,43 @@ TEST_F(SdlInputTest, APadPluggedInAgainIsReadAgain) {
     EXPECT_FALSE(input->table().down(1, 4));
 }
 
+// While the first player's pad is out, neither the second player's pad of the same kind nor a
+// pad of another kind plugged in meanwhile takes its place; the same kind plugged in does, and
+// the second player keeps reading their own pad.
+TEST_F(SdlInputTest, APadPluggedInAgainTakesOnlyItsOwnSlot) {
+    attachPad(32);
+    SDL_Joystick* second = attachPad(32);
+    start();
+    ASSERT_EQ(input->deviceCount(), 3);
+    SDL_JoystickClose(pads[0]);
+    pads[0] = nullptr;
+    ASSERT_EQ(SDL_JoystickDetachVirtual(0), 0) << SDL_GetError();
+    input->pollInput();
+
+    const int wheelIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_WHEEL, 2, 32, 0);
+    ASSERT_GE(wheelIndex, 0) << SDL_GetError();
+    SDL_Joystick* wheel = SDL_JoystickOpen(wheelIndex);
+    ASSERT_NE(wheel, nullptr) << SDL_GetError();
+    pads.push_back(wheel);
+    SDL_JoystickSetVirtualButton(wheel, 0, SDL_PRESSED);
+    SDL_JoystickSetVirtualButton(second, 0, SDL_PRESSED);
+    for (int f = 0; f < 3; ++f) {
+        input->pollInput();
+        EXPECT_FALSE(input->table().down(1, 4)) << f;
+        EXPECT_TRUE(input->table().down(2, 4)) << f;
+    }
+
+    SDL_Joystick* back = attachPad(32);
+    SDL_JoystickSetVirtualButton(back, 1, SDL_PRESSED);
+    SDL_JoystickSetVirtualButton(second, 0, SDL_RELEASED);
+    input->pollInput();
+    input->pollInput();
+    EXPECT_TRUE(input->table().down(1, 5));
+    EXPECT_FALSE(input->table().down(1, 4));
+    EXPECT_FALSE(input->table().down(2, 4));
+    EXPECT_FALSE(input->table().down(2, 5));
+}
+
 TEST_F(SdlInputTest, PadsReadNothingWhileTheGameIsInTheBackground) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -121,6 +123,31 @@ TEST(Png, RoundTripsEveryPixel) {
     EXPECT_EQ(back.width, 13);
     EXPECT_EQ(back.height, 7);
     EXPECT_EQ(back.pixels, img.pixels);
+}
+
+// A picture the disk takes only part of (here a file size limit, as a full disk would) is
+// reported and not left behind, half a PNG under the name of a kept one; a file that cannot be
+// opened is left as it is.
+TEST(Png, AWriteCutShortLeavesNoFileBehind) {
+    const std::string path =
+        ::testing::TempDir() + "velko_cut_" + std::to_string(getpid()) + ".png";
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    rlimit small = was;
+    small.rlim_cur = 100;
+    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);  // EFBIG instead of the signal
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const RenderResult r = writePngRgb(path, pattern(64, 64));
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_TRUE(failed(r));
+    EXPECT_FALSE(std::ifstream(path).good()) << path << " was left behind";
+    std::remove(path.c_str());
+
+    EXPECT_TRUE(failed(writePngRgb(::testing::TempDir() + "no_such_folder/x.png", pattern(4, 4))));
+    // a device is written to, never removed
+    EXPECT_TRUE(failed(writePngRgb("/dev/full", pattern(64, 64))));
+    EXPECT_EQ(access("/dev/full", F_OK), 0);
 }
 
 TEST(Png, DamagedInputIsAnErrorNeverACrash) {

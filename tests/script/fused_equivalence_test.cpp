@@ -137,8 +137,12 @@ private:
                 return pick(-100000, 100000);
             case 3:
                 return pick(0, 1) ? INT32_MIN : INT32_MAX;
-            default:
-                return pick(0, 20) * kOne + pick(0, 1023);
+            default: {
+                // one draw after the other: the order of an operator's operands is the
+                // compiler's choice, and the recorded traces need the same program everywhere
+                const int whole = pick(0, 20);
+                return whole * kOne + pick(0, 1023);
+            }
         }
     }
     Opcode binary() { return static_cast<Opcode>(chance(50) ? pick(10, 13) : pick(10, 22)); }
@@ -282,7 +286,11 @@ private:
             case 4:  // i++ and i--, statements
                 with16(c, Opcode::Load, slot());
                 maybeMark(c);
-                with16(c, chance(70) ? Opcode::IncL : Opcode::DecL, slot());
+                {
+                    // the word is drawn before the opcode (the recorded traces' order)
+                    const int n = slot();
+                    with16(c, chance(70) ? Opcode::IncL : Opcode::DecL, n);
+                }
                 maybeMark(c);
                 c.op(Opcode::Pop);
                 break;
@@ -385,9 +393,10 @@ private:
                 for (int a = pick(0, 2); a > 0; --a) value(c);
                 with16(c, Opcode::Task, pick(1, funcs));
                 break;
-            case 12:  // arrays: local and member elements
-                with16(c, pick(0, 1) ? Opcode::AddrL : Opcode::AddrM,
-                       pick(0, 1) ? slot() : member());
+            case 12: {  // arrays: local and member elements
+                // the word is drawn before the opcode, likewise
+                const int n = pick(0, 1) ? slot() : member();
+                with16(c, pick(0, 1) ? Opcode::AddrL : Opcode::AddrM, n);
                 value(c);
                 c.op(Opcode::Index);
                 maybeMark(c);
@@ -409,6 +418,7 @@ private:
                         break;
                 }
                 break;
+            }
             case 13:  // x = k, x = a, x = !a, x = -a
                 value(c);
                 if (chance(30)) c.op(Opcode::Not);
@@ -472,12 +482,14 @@ private:
                 countedLoop(c);
                 break;
             case 22:  // x = a word just above the top: what the last sequences left there
-            case 23:
-                with16(c, Opcode::Load, depth_ + pick(0, 3) - (chance(10) ? 1 : 0));
+            case 23: {
+                const int above = pick(0, 3);  // drawn first, as for the constants
+                with16(c, Opcode::Load, depth_ + above - (chance(10) ? 1 : 0));
                 with16(c, Opcode::Store,
                        4 + pick(0, params_ + locals_ > 0 ? params_ + locals_ - 1 : 0));
                 c.op(Opcode::Pop);
                 break;
+            }
             case 20:  // m = local
                 with16(c, Opcode::Load, slot());
                 maybeMark(c);

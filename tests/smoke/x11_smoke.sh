@@ -301,8 +301,9 @@ until_picture 10 the_full_screen_picture shotScreen full_picture
 keep "$work/now.png" 05_full_screen
 
 # F12 writes the back buffer, 640x480 whatever the window's size, as Velko_<yymmddhhmmss>.png
-# in the working folder, stamped with the local time; taken away once checked, as a second shot
-# within the same second takes the same name: f12_shot <picture name>
+# in the working folder, stamped with the local time; taken away once checked, so that the next
+# shot is the only one there (a second within the same second would be named _2):
+#   f12_shot <picture name>
 same_as_windowed() { (($(differ "$1" "$work/windowed.png") < 60)); }
 whole_title_shot() {
   [[ "$(identify -format '%wx%h' "$1" 2> /dev/null)" == 640x480 ]] && same_as_windowed "$1"

@@ -1,12 +1,14 @@
 #include "platform/render/png_codec.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/render/render_device.h"
 
@@ -148,18 +150,21 @@ RenderResult writePng(const std::string& path, const Image& image, bool alpha) {
     if (s.file == nullptr) {
         return RenderResult::fail;
     }
+    struct stat st;
+    const bool regular = fstat(fileno(s.file), &st) == 0 && S_ISREG(st.st_mode);
+    RenderResult r = RenderResult::ok;
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     if (s.png == nullptr) {
-        return RenderResult::outOfMemory;
+        r = RenderResult::outOfMemory;
+    } else if (s.info = png_create_info_struct(s.png); s.info == nullptr) {
+        r = RenderResult::outOfMemory;
+    } else if (!encode(s, image, alpha) || std::fflush(s.file) != 0) {
+        r = RenderResult::fail;
     }
-    s.info = png_create_info_struct(s.png);
-    if (s.info == nullptr) {
-        return RenderResult::outOfMemory;
-    }
-    if (!encode(s, image, alpha)) {
-        return RenderResult::fail;
-    }
-    return std::fflush(s.file) == 0 ? RenderResult::ok : RenderResult::fail;
+    if (std::fclose(std::exchange(s.file, nullptr)) != 0) r = RenderResult::fail;
+    // a picture cut short (a full disk) would pass for one that was kept
+    if (failed(r) && regular) std::remove(path.c_str());
+    return r;
 }
 
 // One channel sampled bilinearly with texel centres at half-integers.
