@@ -160,7 +160,6 @@ private:
         size_t count_ = 0;
     };
 
-    void prefetchAhead(const ScriptThread* t) const;
     void linkRunning(ScriptThread* t);
     // The idle thread that runs next, set up and linked; the host is not told yet.
     ScriptThread* takeThread(int32_t hostWord, int func, const Fixed* args, int argCount,
@@ -204,33 +203,6 @@ private:
     ScriptFault lastFault_ = ScriptFault::None;
     uint64_t refused_ = 0;
 };
-
-// A hint only: nothing is read through the address, so a stale one does no harm.
-inline void prefetchHint(const void* p) {
-#if defined(__GNUC__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
-
-inline void Machine::prefetchAhead(const ScriptThread* t) const {
-    // Three threads ahead, line 0 (each was fetched so once before, so the walk there hits);
-    // two ahead, its host's table slot and, when it will run code, its stack and member block; one
-    // ahead, its host. A step is shorter than a miss, so fetching only one ahead arrives late.
-    const ScriptThread* a = t->next_;
-    if (a == nullptr) return;
-    // one ahead: its host, whose table slot was fetched a step ago
-    if (IScriptHost* h = hosts_.find(a->selfWord_)) prefetchHint(h);
-    const ScriptThread* b = a->next_;
-    if (b == nullptr) return;
-    if (b->next_ != nullptr) prefetchHint(b->next_);
-    prefetchHint(hosts_.slotAddress(b->selfWord_));
-    if (b->wait_ == 0 || b->wait_ == 1) {
-        prefetchHint(b->stack_.data());
-        prefetchHint(b->cachedMembers_);
-    }
-}
 
 inline void Machine::linkRunning(ScriptThread* t) {
     t->prev_ = runTail_;

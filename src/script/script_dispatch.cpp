@@ -125,17 +125,6 @@ static_assert(kCountedLoops.size() == static_cast<size_t>(kCountedLoopKinds));
 
 }  // namespace
 
-Fixed* ScriptThread::lookUpMembers(IController* c, int32_t word) {
-    if (c == nullptr) return nullptr;
-    Fixed* const members = c->varSlot(0);
-    // only the machine's own controllers are known to keep their words in place
-    const bool own = dynamic_cast<Controller*>(c) != nullptr;
-    cachedController_ = own ? c : nullptr;
-    cachedMembers_ = own ? members : nullptr;  // so a later null controller still finds none
-    cachedWord_ = word;
-    return members;
-}
-
 void ScriptThread::stepAll(Machine& m, ScriptThread* th) {
     // One pass over the running list, from th on, in this one frame: a thread's step enters
     // and leaves no function, and what the pass shares stays where it was.
@@ -204,16 +193,14 @@ void ScriptThread::stepAll(Machine& m, ScriptThread* th) {
         RINDEL_NEXT();                    \
     }
 // The member block of the frame's object into members (null without a controller).
-#define RINDEL_MEMBERS()                                                    \
-    do {                                                                    \
-        const int32_t word = st[fp + 1].raw;                                \
-        if (members == nullptr || word != membersWord) {                    \
-            IController* c = m.resolve(word)->controller();                 \
-            members = c == th->cachedController_ && word == th->cachedWord_ \
-                          ? th->cachedMembers_                              \
-                          : th->lookUpMembers(c, word);                     \
-            membersWord = word;                                             \
-        }                                                                   \
+#define RINDEL_MEMBERS()                                          \
+    do {                                                          \
+        const int32_t word = st[fp + 1].raw;                      \
+        if (members == nullptr || word != membersWord) {          \
+            IController* const c = m.resolve(word)->controller(); \
+            members = c != nullptr ? c->varSlot(0) : nullptr;     \
+            membersWord = word;                                   \
+        }                                                         \
     } while (0)
 
 #if RINDEL_THREADED
@@ -273,14 +260,13 @@ next_thread:
         m.resume_ = th;
         return;
     }
-    m.prefetchAhead(th);
     // The gone check on the current frame's object, then the countdown.
     if (th->at_ == nullptr) {
         ended = true;
         goto after_step;
     }
-    if (!th->runsAfterGone_) {
-        if (m.resolve(th->selfWord_)->isGone()) {
+    if (!th->runsAfterGone()) {
+        if (m.resolve(th->selfWord())->isGone()) {
             th->at_ = nullptr;
             ended = true;
             goto after_step;
@@ -290,20 +276,28 @@ next_thread:
     if (th->wait_ != 0) {
         th->wait_ = fxm::sub(th->wait_, 1);  // a negative count wraps rather than overflows
         if (th->wait_ != 0) {
-            ended = false;
-            goto after_step;
+            // nothing ran since the epoch was last checked
+            th = th->next_;
+            goto next_thread;
         }
     }
     st = th->stack_.data();
     pc = th->at_;
     sp = th->sp_;
     fp = th->fp_;
-    addr = th->addr_;
     block = th->addrBlock_;
+    addr = block + th->addrOffset_;  // null and 0 when unset
     members = nullptr;
     membersWord = 0;
     budget = m.stepBudget();
-    room = budget - pc->rem;
+    // A thread that waited just before an unconditional jump resumes at its target, the jump
+    // counted as run: its run is itself alone, so the budget always covers it.
+    if (pc->run == static_cast<uint8_t>(Opcode::Jmp)) {
+        pc = ops + pc->imm;
+        room = budget - 1 - pc->rem;
+    } else {
+        room = budget - pc->rem;
+    }
     lastRem = 0;
     ended = false;
     why = ScriptFault::None;
@@ -528,7 +522,7 @@ op_Slow:
         pc += 1;
         if (th->wait_ != 0) {
             lastRem = d->rem;
-            goto stop;
+            goto waited;
         }
         RINDEL_NEXT();
     }
@@ -704,19 +698,23 @@ op_Slow:
 // ADDRM would look up another object's members.
 #define RINDEL_MKBSP(F, op)                                             \
     RINDEL_FCASE(MKBSP_##op) {                                          \
-        const int32_t n = d->arg;                                       \
-        const int32_t n2 = d->arg2;                                     \
         if (sp > kStackWords - 2 || sp <= fp + 1) goto op_AddrM;        \
         RINDEL_MEMBERS();                                               \
         if (members == nullptr) RINDEL_FAIL(ScriptFault::NoController); \
+        /* the operands read after the host call, so fewer values are   \
+           kept across it */                                            \
+        const int32_t n = d->arg;                                       \
+        const int32_t n2 = d->arg2;                                     \
         block = members;                                                \
         addr = block + n2;                                              \
-        st[sp] = block[n];                                              \
+        /* in registers: the words are written as the sequence leaves   \
+           them, whatever aliases what */                               \
+        const int32_t a = block[n].raw;                                 \
         const int32_t b = d[4].imm;                                     \
+        const int32_t r = RINDEL_EXPR_##op;                             \
+        st[sp].raw = r;                                                 \
         st[sp + 1].raw = b;                                             \
-        const int32_t a = st[sp].raw;                                   \
-        st[sp].raw = RINDEL_EXPR_##op;                                  \
-        *addr = st[sp];                                                 \
+        addr->raw = r;                                                  \
         pc += 15;                                                       \
         RINDEL_NEXT();                                                  \
     }
@@ -939,7 +937,7 @@ op_Slow:
         pc += 6;
         if (th->wait_ != 0) {
             lastRem = d->rem - 1;  // the WAIT
-            goto stop;
+            goto waited;
         }
         RINDEL_NEXT();
     }
@@ -986,6 +984,17 @@ op_Fault:
 #undef RINDEL_NEED
 #undef RINDEL_FAIL
 
+// The state back into the thread, and the instructions the step spent charged to the update:
+// what is left of the budget after the last instruction started.
+#define RINDEL_SAVE()                                        \
+    do {                                                     \
+        th->sp_ = static_cast<int8_t>(sp);                   \
+        th->fp_ = static_cast<int8_t>(fp);                   \
+        th->addrBlock_ = block;                              \
+        th->addrOffset_ = static_cast<int8_t>(addr - block); \
+        m.chargeInstructions(budget - (room + lastRem - 1)); \
+    } while (0)
+
 stop_ended:
     // A thread its own code ended goes to idle before any host can look at it, and its next
     // start sets every word a step would have written back: only the spent budget is kept.
@@ -996,14 +1005,18 @@ stop_ended:
 
 stop:
     th->at_ = ended ? nullptr : pc;
-    th->sp_ = static_cast<int8_t>(sp);
-    th->fp_ = static_cast<int8_t>(fp);
-    th->addr_ = addr;
-    th->addrBlock_ = block;
-    th->noteFrame();
-    // what is left of the budget after the last instruction started
-    m.chargeInstructions(budget - (room + lastRem - 1));
+    RINDEL_SAVE();
     ended = why != ScriptFault::None ? th->fault(why) : th->at_ == nullptr;
+    goto after_step;
+
+waited:
+    // a WAIT that left a count: neither ended nor faulted
+    th->at_ = pc;
+    RINDEL_SAVE();
+    if (m.epoch_ != epoch) return;  // a native reset or reloaded the machine
+    th = th->next_;
+    goto next_thread;
+#undef RINDEL_SAVE
 
 after_step:
     if (m.epoch_ != epoch) return;  // a native reset or reloaded the machine

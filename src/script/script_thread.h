@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/fixed.h"
@@ -45,12 +46,15 @@ public:
     // decoded instruction, null for one at offset 0. The caller then calls onCall on the host.
     void start(int32_t hostWord, const DecodedOp* entry, int paramCount, const Fixed* args,
                int argCount, bool runAfterGone) {
+        // Line 0 holds what a step and the scheduler read besides the stack, and words 0..7.
+        static_assert(alignof(ScriptThread) == 64);
+        static_assert(offsetof(ScriptThread, stack_) + 8 * sizeof(Fixed) <= 64);
         wait_ = 0;
         at_ = entry;
         // No word or address survives from the thread's last life.
         zeroWords(stack_);
-        addr_ = nullptr;
         addrBlock_ = nullptr;
+        addrOffset_ = 0;
         stack_[0] = Fixed::fromRaw(runAfterGone ? 1 : 0);
         stack_[1] = Fixed::fromRaw(hostWord);
         // Words 2 and 3 stay 0: no return position, caller's fp 0.
@@ -58,7 +62,6 @@ public:
         std::copy(args, args + copied, stack_.begin() + kFrameHeaderWords);
         sp_ = static_cast<int8_t>(kFrameHeaderWords + paramCount);  // 0..60, checked at load
         fp_ = 0;
-        noteFrame();
     }
 
     bool ended() const { return at_ == nullptr; }
@@ -77,36 +80,23 @@ private:
     // One update's pass from t on: per thread the gone check, the countdown, then code until
     // it waits or ends; an ended thread goes to idle at once.
     static void stepAll(Machine& m, ScriptThread* t);
-    Fixed* lookUpMembers(IController* c, int32_t word);
     bool fault(ScriptFault f);
 
-    // Copies of what the scheduler checks, kept on line 0 with the header.
-    void noteFrame() {
-        runsAfterGone_ = stack_[0].raw != 0;
-        selfWord_ = stack_[static_cast<size_t>(fp_ + 1)].raw;
-    }
-
-    // Line 0 holds all a step reads and writes of the thread besides its stack words, and what
-    // the scheduler reads of a thread ahead of it; the stack starts on line 1.
+    // Line 0 holds all a step and the scheduler read and write of the thread, and the first
+    // stack words: a thread whose frame and top lie in words 0..7 touches only this line (the
+    // scheduler reads words 0 and fp + 1).
     // The decoded entry of the next instruction, so a resume needs no lookup; null once ended.
     const DecodedOp* at_ = nullptr;
-    int32_t wait_ = 0;
-    // Words 0 and fp + 1 as the last step left them; only start and execute write the stack.
-    int32_t selfWord_ = 0;
-    int32_t cachedWord_ = 0;
-    int8_t sp_ = 0;  // 0..64
-    int8_t fp_ = 0;
-    bool runsAfterGone_ = false;
     // The machine's running list, in start order (prev_ is read only to unlink).
     ScriptThread* next_ = nullptr;
-    Fixed* addr_ = nullptr;
-    Fixed* addrBlock_ = nullptr;  // the 64-word block addr_ must stay in
-    // The member block of the last lookup, kept across steps and lives: good while the host
-    // cachedWord_ names still answers with the same controller, one of the machine's own, whose
-    // words never move. The scheduler fetches it ahead of time.
-    const IController* cachedController_ = nullptr;
-    Fixed* cachedMembers_ = nullptr;
-    alignas(64) std::array<Fixed, kStackWords> stack_{};
+    // The address register, as the 64-word block it must stay in and its word there; a null
+    // block is an unset register (offset 0).
+    Fixed* addrBlock_ = nullptr;
+    int32_t wait_ = 0;
+    int8_t sp_ = 0;  // 0..64
+    int8_t fp_ = 0;
+    int8_t addrOffset_ = 0;  // 0..63
+    std::array<Fixed, kStackWords> stack_{};
     ScriptThread* prev_ = nullptr;
     Machine* machine_;
 };
