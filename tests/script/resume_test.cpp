@@ -3,6 +3,7 @@
 // address register. Every case runs with and without superinstructions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,159 @@ TEST(ScriptResume, AJumpResumedIntoTheEndOrOntoItselfFaultsWhereItWould) {
             EXPECT_EQ(r.machine.faultCount(), 1u);
             EXPECT_EQ(r.machine.runningCount(), 0);
             EXPECT_EQ(r.machine.lastFault(), c.fault);
+        }
+    }
+}
+
+namespace {
+
+// Member words a test lends a host itself.
+class OwnWords final : public Rindel::IController {
+public:
+    void finish() override {}
+    void release() override {}
+    Fixed* varSlot(int i) override { return &words[static_cast<size_t>(i)]; }
+    std::array<Fixed, Rindel::kMemberWords> words{};
+};
+
+// PUSH 7.0; STOREI; POP
+Code storeSeven() { return Code().pushNum(7).op(Opcode::StoreI).op(Opcode::Pop); }
+
+}  // namespace
+
+TEST(ScriptResume, TheAddressRegisterKeepsItsWordAcrossAWait) {
+    struct Case {
+        const char* name;
+        Code setUp;  // then wait 1, store 7.0 through the register, wait 100
+        int member;  // the member word that must hold 7.0, or -1
+        int word;    // the stack word that must hold 7.0, or -1
+        ScriptFault fault;
+    };
+    const Case cases[] = {
+        {"member 0", Code().with16(Opcode::AddrM, 0), 0, -1, ScriptFault::None},
+        {"member 63", Code().with16(Opcode::AddrM, 63), 63, -1, ScriptFault::None},
+        {"moved on by INDEX", Code().with16(Opcode::AddrM, 1).pushNum(2).op(Opcode::Index), 3, -1,
+         ScriptFault::None},
+        {"moved back by INDEX", Code().with16(Opcode::AddrM, 5).pushNum(-5).op(Opcode::Index), 0,
+         -1, ScriptFault::None},
+        {"INDEX to the block's last word",
+         Code().with16(Opcode::AddrL, 0).pushNum(63).op(Opcode::Index), -1, 63, ScriptFault::None},
+        {"frame word 2", Code().with16(Opcode::AddrL, 2), -1, 2, ScriptFault::None},
+        {"frame word 3", Code().with16(Opcode::AddrL, 3), -1, 3, ScriptFault::None},
+        {"a local", Code().push(0).with16(Opcode::AddrL, 4), -1, 4, ScriptFault::None},
+        {"the stack's last word", Code().with16(Opcode::AddrL, 63), -1, 63, ScriptFault::None},
+        {"unset", Code(), -1, -1, ScriptFault::BadAddress},
+    };
+    for (bool fused : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(fused ? "fused, " : "plain, ") + c.name);
+            ImageBuilder bc;
+            bc.type("T", bc.func(0, Code().append(c.setUp).wait(1).append(storeSeven()).wait(100)),
+                    -1, {0, 0, 0, 0});
+            Rig r(bc, fused, 1'000, 1'000'000);
+            ASSERT_TRUE(r.loaded);
+            ASSERT_TRUE(r.machine.startByName(&r.a, "T"));
+            Rindel::IController* lent = r.a.controller();
+            ASSERT_NE(lent, nullptr);
+            r.frames(2);
+            EXPECT_EQ(r.machine.lastFault(), c.fault);
+            for (int i = 0; i < Rindel::kMemberWords; ++i) {
+                EXPECT_EQ(lent->varSlot(i)->raw, i == c.member ? 7 * kOne : 0) << "member " << i;
+            }
+            if (c.fault != ScriptFault::None) continue;
+            ASSERT_EQ(r.machine.runningCount(), 1);
+            r.machine.forEachRunning([&](const Rindel::ScriptThread& t) {
+                if (c.word >= 0) {
+                    EXPECT_EQ(t.word(c.word).raw, 7 * kOne);
+                }
+                EXPECT_NE(t.word(1).raw, 0);  // still the host's word
+            });
+        }
+    }
+}
+
+TEST(ScriptResume, TheAddressRegisterOutlivesCallsAndReturnsAndNamesABlockNotAHost) {
+    ImageBuilder b;
+    // g: wait 1; store 7.0 through the register; return
+    const int g = b.func(0, Code().wait(1).append(storeSeven()).ret());
+    // var local = 0; address of local (word 4); self.g(); wait 100
+    const Code callsG = Code()
+                            .push(0)
+                            .with16(Opcode::AddrL, 4)
+                            .push(0)
+                            .load(1)
+                            .push(0)
+                            .push(0)
+                            .call(g)
+                            .op(Opcode::Pop);
+    b.type("Caller", b.func(0, Code().append(callsG).wait(100)));
+    // address of member 1; wait 1; store 7.0 there; wait 100
+    b.type("Member",
+           b.func(0, Code().with16(Opcode::AddrM, 1).wait(1).append(storeSeven()).wait(100)), -1,
+           {0, 0});
+    for (bool fused : {true, false}) {
+        SCOPED_TRACE(fused ? "fused" : "plain");
+        Rig r(b, fused, 1'000, 1'000'000);
+        ASSERT_TRUE(r.loaded);
+        // the callee's store lands in the caller's frame, after its own frame went
+        ASSERT_TRUE(r.machine.startByName(&r.a, "Caller"));
+        r.frames(2);
+        ASSERT_EQ(r.machine.runningCount(), 1);
+        r.machine.forEachRunning([&](const Rindel::ScriptThread& t) {
+            EXPECT_EQ(t.fp(), 0);
+            EXPECT_EQ(t.word(4).raw, 7 * kOne);
+        });
+        // a host that takes other member words between the steps: the register still names the
+        // words it was set to
+        ASSERT_TRUE(r.machine.startByName(&r.b, "Member"));
+        Rindel::IController* lent = r.b.controller();
+        r.frames(1);
+        OwnWords own;
+        r.b.setController(&own);
+        r.frames(1);
+        EXPECT_EQ(lent->varSlot(1)->raw, 7 * kOne);
+        EXPECT_EQ(own.words[1].raw, 0);
+        EXPECT_EQ(r.machine.faultCount(), 0u);
+        r.b.setController(lent);
+    }
+}
+
+TEST(ScriptResume, TheGoneCheckReadsTheFrameAsTheLastStepLeftIt) {
+    // The thread writes a header word of its root frame through the register, then waits; its
+    // host is gone by the next update.
+    struct Case {
+        const char* name;
+        int word;
+        int32_t raw;
+        bool runs;  // whether the thread still runs after the update
+    };
+    const Case cases[] = {
+        {"word 0 set: it runs after its host went", 0, 1, true},
+        {"word 0 cleared", 0, 0, false},
+        {"word 1 naming nobody", 1, 0, false},
+    };
+    for (bool fused : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(fused ? "fused, " : "plain, ") + c.name);
+            ImageBuilder b;
+            b.type("T", b.func(0, Code()
+                                      .with16(Opcode::AddrL, c.word)
+                                      .push(c.raw)
+                                      .op(Opcode::StoreI)
+                                      .op(Opcode::Pop)
+                                      .wait(1)
+                                      .reportNum(1)
+                                      .wait(100)));
+            Rig r(b, fused, 1'000, 1'000'000);
+            ASSERT_TRUE(r.loaded);
+            ASSERT_TRUE(r.machine.startByName(&r.a, "T"));
+            r.frames(1);
+            r.a.gone = c.word == 0;  // word 1 naming nobody is gone by itself
+            r.frames(1);
+            EXPECT_EQ(r.machine.runningCount(), c.runs ? 1 : 0);
+            const TestHost::Log ran{"--", trace("a", 1), "--"};
+            const TestHost::Log ended{"--", "--"};
+            EXPECT_EQ(traces(r.log), c.runs ? ran : ended);
         }
     }
 }
