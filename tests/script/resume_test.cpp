@@ -363,3 +363,42 @@ TEST(ScriptResume, TheGoneCheckReadsTheFrameAsTheLastStepLeftIt) {
         }
     }
 }
+
+TEST(ScriptResume, MemberAccessFollowsAControllerANativeSwitchedInTheSameStep) {
+    // m0 = m0 + 1 (one superinstruction when fused); a native that lends the host other words;
+    // m0 = m0 + 10; m1 = m1 + 100 through the plain sequence's second half
+    auto bump = [](int member, double by) {
+        return Code()
+            .with16(Opcode::AddrM, member)
+            .op(Opcode::LoadI)
+            .pushNum(by)
+            .op(Opcode::Add)
+            .with16(Opcode::AddrM, member)
+            .op(Opcode::StoreI)
+            .op(Opcode::Pop);
+    };
+    ImageBuilder b;
+    Code c = bump(0, 1);
+    c.reportNum(5);
+    c.append(bump(0, 10)).append(bump(1, 100)).wait(100);
+    b.type("T", b.func(0, c), -1, {0, 0});
+    for (bool fused : {true, false}) {
+        SCOPED_TRACE(fused ? "fused" : "plain");
+        Rig r(b, fused, 1'000, 1'000'000);
+        ASSERT_TRUE(r.loaded);
+        ASSERT_TRUE(r.machine.startByName(&r.a, "T"));
+        Rindel::IController* lent = r.a.controller();
+        OwnWords own;
+        r.a.native = [&](int, const Fixed*) {
+            r.a.setController(&own);
+            return Fixed{};
+        };
+        r.frames(1);
+        EXPECT_EQ(r.machine.faultCount(), 0u);
+        EXPECT_EQ(lent->varSlot(0)->raw, kOne);
+        EXPECT_EQ(lent->varSlot(1)->raw, 0);
+        EXPECT_EQ(own.words[0].raw, 10 * kOne);
+        EXPECT_EQ(own.words[1].raw, 100 * kOne);
+        r.a.setController(lent);
+    }
+}
