@@ -193,11 +193,13 @@ void ScriptThread::stepAll(Machine& m, ScriptThread* th) {
         RINDEL_NEXT();                    \
     }
 // The member block of the frame's object into members (null without a controller).
+// The host's answer may have reset or reloaded the machine.
 #define RINDEL_MEMBERS()                                          \
     do {                                                          \
         const int32_t word = st[fp + 1].raw;                      \
         if (members == nullptr || word != membersWord) {          \
             IController* const c = m.resolve(word)->controller(); \
+            if (m.epoch_ != epoch) return;                        \
             members = c != nullptr ? c->varSlot(0) : nullptr;     \
             membersWord = word;                                   \
         }                                                         \

@@ -402,3 +402,77 @@ TEST(ScriptResume, MemberAccessFollowsAControllerANativeSwitchedInTheSameStep) {
         r.a.setController(lent);
     }
 }
+
+TEST(ScriptResume, AControllerLookupThatResetsOrReloadsTheMachineStopsTheThreadAtOnce) {
+    // The member lookup asks the host too: when its answer resets or reloads the machine,
+    // nothing more of the old code runs and nothing reads the old image's decoded code.
+    class TrapHost final : public IScriptHost {
+    public:
+        TrapHost(Machine* m, const std::vector<uint8_t>* reload) : m_(m), reload_(reload) {}
+        void setController(Rindel::IController* c) override { c_ = c; }
+        Rindel::IController* controller() const override {
+            if (reload_ != nullptr) {
+                m_->load(reload_->data(), reload_->size());
+            } else {
+                m_->reset();
+            }
+            return c_;
+        }
+        IScriptHost* createChild(int) override { return nullptr; }
+        Fixed callNative(int, const Fixed*) override {
+            ++natives;
+            return Fixed{};
+        }
+        void onCall() override {}
+        void onReturn() override {}
+        bool isGone() const override { return false; }
+        int natives = 0;
+
+    private:
+        Machine* m_;
+        const std::vector<uint8_t>* reload_;
+        Rindel::IController* c_ = nullptr;
+    };
+    ImageBuilder b;
+    // m0 = m0 + 1, one superinstruction when fused; then the member loaded alone
+    const Code sum = Code()
+                         .with16(Opcode::AddrM, 0)
+                         .op(Opcode::LoadI)
+                         .pushNum(1)
+                         .op(Opcode::Add)
+                         .with16(Opcode::AddrM, 0)
+                         .op(Opcode::StoreI)
+                         .op(Opcode::Pop);
+    b.type("Sum", b.func(0, Code().append(sum).reportNum(1).ret()), -1, {0});
+    b.type(
+        "Load",
+        b.func(
+            0,
+            Code().with16(Opcode::AddrM, 0).op(Opcode::LoadI).op(Opcode::Pop).reportNum(2).ret()),
+        -1, {0});
+    const auto image = b.build();
+    ImageBuilder big;
+    Code filler;
+    for (int i = 0; i < 4000; ++i) filler.reportNum(i);
+    big.type("Big", big.func(0, filler.ret()));
+    const auto bigImage = big.build();
+    for (bool fused : {true, false}) {
+        for (const char* type : {"Sum", "Load"}) {
+            for (const std::vector<uint8_t>* reload :
+                 {static_cast<const std::vector<uint8_t>*>(nullptr), &bigImage}) {
+                SCOPED_TRACE(std::string(fused ? "fused, " : "plain, ") + type +
+                             (reload != nullptr ? ", reloaded" : ", reset"));
+                Machine m(16, 16);
+                m.setFused(fused);
+                ASSERT_TRUE(m.load(image.data(), image.size()));
+                TrapHost host(&m, reload);
+                ASSERT_TRUE(m.startByName(&host, type));
+                m.update();
+                EXPECT_EQ(host.natives, 0);
+                EXPECT_EQ(m.runningCount(), 0);
+                EXPECT_EQ(m.faultCount(), 0u);
+                EXPECT_EQ(m.isLoaded(), reload != nullptr);
+            }
+        }
+    }
+}
