@@ -13,19 +13,6 @@ using Rindel::Machine;
 
 namespace {
 
-std::string trace(const char* host, double v) {
-    return std::string(host) + ".n15(" + std::to_string(static_cast<int32_t>(v * kOne)) + ")";
-}
-
-// Keeps only the trace points (native 15) and frame markers.
-TestHost::Log traces(const TestHost::Log& log) {
-    TestHost::Log out;
-    std::copy_if(log.begin(), log.end(), std::back_inserter(out), [](const std::string& s) {
-        return s == "--" || s.find(".n15(") != std::string::npos;
-    });
-    return out;
-}
-
 struct Rig {
     explicit Rig(int threads = 16, int controllers = 16) : machine(threads, controllers) {}
     void load(const ImageBuilder& builder) {

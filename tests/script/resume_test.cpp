@@ -16,18 +16,6 @@ using Rindel::ScriptFault;
 
 namespace {
 
-std::string trace(const char* host, double v) {
-    return std::string(host) + ".n15(" + std::to_string(static_cast<int32_t>(v * kOne)) + ")";
-}
-
-TestHost::Log traces(const TestHost::Log& log) {
-    TestHost::Log out;
-    for (const auto& s : log) {
-        if (s == "--" || s.find(".n15(") != std::string::npos) out.push_back(s);
-    }
-    return out;
-}
-
 struct Rig {
     Rig(const ImageBuilder& builder, bool fused, int64_t perStep, int64_t perUpdate)
         : machine(8, 8) {

@@ -190,4 +190,18 @@ public:
     std::vector<std::unique_ptr<TestHost>> children;
 };
 
+// The trace native's entry for a value, as the log shows it.
+inline std::string trace(const char* host, double v) {
+    return std::string(host) + ".n15(" + std::to_string(static_cast<int32_t>(v * kOne)) + ")";
+}
+
+// Keeps only the trace points (native 15) and frame markers.
+inline TestHost::Log traces(const TestHost::Log& log) {
+    TestHost::Log out;
+    for (const auto& s : log) {
+        if (s == "--" || s.find(".n15(") != std::string::npos) out.push_back(s);
+    }
+    return out;
+}
+
 }  // namespace script_test
