@@ -382,15 +382,6 @@ TEST(ScriptMachine, TheFieldsMachineWorksThroughItsInterface) {
     EXPECT_EQ(m->refusedCount(), 0u);
 }
 
-// Member words a test lends a host itself, not one of the machine's controllers.
-class OwnWords final : public Rindel::IController {
-public:
-    void finish() override {}
-    void release() override {}
-    Fixed* varSlot(int i) override { return &words[static_cast<size_t>(i)]; }
-    std::array<Fixed, Rindel::kMemberWords> words{};
-};
-
 TEST(ScriptMachine, MemberAccessFollowsTheHostsControllerBetweenSteps) {
     ImageBuilder b;
     // forever { m0 = m0 + 1; wait 1; }

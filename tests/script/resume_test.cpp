@@ -201,15 +201,6 @@ TEST(ScriptResume, AJumpResumedIntoTheEndOrOntoItselfFaultsWhereItWould) {
 
 namespace {
 
-// Member words a test lends a host itself.
-class OwnWords final : public Rindel::IController {
-public:
-    void finish() override {}
-    void release() override {}
-    Fixed* varSlot(int i) override { return &words[static_cast<size_t>(i)]; }
-    std::array<Fixed, Rindel::kMemberWords> words{};
-};
-
 // PUSH 7.0; STOREI; POP
 Code storeSeven() { return Code().pushNum(7).op(Opcode::StoreI).op(Opcode::Pop); }
 

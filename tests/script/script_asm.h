@@ -2,6 +2,7 @@
 // laid out as the machine expects, without the compiler.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -188,6 +189,15 @@ public:
     int returns = 0;
     std::function<Fixed(int, const Fixed*)> native;
     std::vector<std::unique_ptr<TestHost>> children;
+};
+
+// Member words a test lends a host itself, not one of the machine's controllers.
+class OwnWords final : public Rindel::IController {
+public:
+    void finish() override {}
+    void release() override {}
+    Fixed* varSlot(int i) override { return &words[static_cast<size_t>(i)]; }
+    std::array<Fixed, Rindel::kMemberWords> words{};
 };
 
 // The trace native's entry for a value, as the log shows it.
