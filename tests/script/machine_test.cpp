@@ -518,12 +518,7 @@ TEST(ScriptMachine, AHostCallThatResetsOrReloadsTheMachineStopsTheThreadAtOnce) 
     b.type("Tasks", tasks);
     b.type("News", news);
     const auto image = b.build();
-    // a larger image, so a reload moves the decoded code
-    ImageBuilder big;
-    Code filler;
-    for (int i = 0; i < 4000; ++i) filler.reportNum(i);
-    big.type("Big", big.func(0, filler.ret()));
-    const auto bigImage = big.build();
+    const auto bigImage = largeImage();
 
     struct Case {
         const char* type;

@@ -430,11 +430,7 @@ TEST(ScriptResume, AControllerLookupThatResetsOrReloadsTheMachineStopsTheThreadA
             Code().with16(Opcode::AddrM, 0).op(Opcode::LoadI).op(Opcode::Pop).reportNum(2).ret()),
         -1, {0});
     const auto image = b.build();
-    ImageBuilder big;
-    Code filler;
-    for (int i = 0; i < 4000; ++i) filler.reportNum(i);
-    big.type("Big", big.func(0, filler.ret()));
-    const auto bigImage = big.build();
+    const auto bigImage = largeImage();
     for (bool fused : {true, false}) {
         for (const char* type : {"Sum", "Load"}) {
             for (const std::vector<uint8_t>* reload :

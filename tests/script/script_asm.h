@@ -191,6 +191,15 @@ public:
     std::vector<std::unique_ptr<TestHost>> children;
 };
 
+// An image larger than the tests' own, so a reload onto it moves the decoded code.
+inline std::vector<uint8_t> largeImage() {
+    ImageBuilder big;
+    Code filler;
+    for (int i = 0; i < 4000; ++i) filler.reportNum(i);
+    big.type("Big", big.func(0, filler.ret()));
+    return big.build();
+}
+
 // Member words a test lends a host itself, not one of the machine's controllers.
 class OwnWords final : public Rindel::IController {
 public:
