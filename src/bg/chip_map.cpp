@@ -70,7 +70,8 @@ bool ChipMap::check(const uint8_t* data, size_t size) {
     const uint64_t w = readU32(data + 8);
     const uint64_t h = readU32(data + 12);
     if (w < 1 || h < 1) return false;
-    if (kHeaderSize + 2 * w * h > size) return false;
+    // w * h fits in 64 bits, twice that may not: compare against half the cells' bytes
+    if (w * h > (size - kHeaderSize) / 2) return false;
     std::vector<int> perColumn(static_cast<size_t>(w), 0);
     for (uint64_t y = 0; y < h; ++y) {
         for (uint64_t x = 0; x < w; ++x) {

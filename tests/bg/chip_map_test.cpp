@@ -63,6 +63,8 @@ TEST(ChipMapTest, MalformedMapsAreRefused) {
         {"height 0", writeFmf(3, 0, {})},
         {"cells missing", tooFewCells},
         {"size overflow", overflow},
+        // twice w * h wraps around to less than the header: the sizes alone must refuse it
+        {"size wraps to a small one", writeFmf(0xFFFFFFFCu, 0x80000002u, {})},
         {"atlas column 4", writeFmf(1, 1, {chip(4, 0)})},
         {"atlas row 4", writeFmf(1, 1, {chip(0, 4)})},
         {"too many chips", crowded},
