@@ -38,13 +38,17 @@ void TextRaster::closeFace() {
     fontBytes.clear();
 }
 
+bool TextRaster::startLibrary() {
+    if (library) return true;
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) return false;
+    library = l;
+    return true;
+}
+
 bool TextRaster::loadFont(std::vector<uint8_t> bytes) {
     closeFace();
-    if (!library) {
-        FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) return false;
-        library = l;
-    }
+    if (!startLibrary()) return false;
     fontBytes = std::move(bytes);
     if (fontBytes.empty()) return false;
     FT_Face f = nullptr;
@@ -59,11 +63,7 @@ bool TextRaster::loadFont(std::vector<uint8_t> bytes) {
 
 bool TextRaster::loadFont(std::unique_ptr<ArchiveFile> file) {
     closeFace();
-    if (!library) {
-        FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) return false;
-        library = l;
-    }
+    if (!startLibrary()) return false;
     if (!file || file->size() <= 0) return false;
     auto* stream = new FT_StreamRec{};
     stream->size = static_cast<unsigned long>(file->size());

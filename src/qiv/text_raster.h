@@ -43,6 +43,8 @@ private:
     void* face = nullptr;     // FT_Face
     int faceSize = 0;
     void closeFace();
+    // FreeType, started on the first font and kept.
+    bool startLibrary();
 
     std::vector<uint8_t> fontBytes;         // FreeType reads the face from these, or
     std::unique_ptr<ArchiveFile> fontFile;  // from this through fontStream

@@ -32,11 +32,6 @@ public:
         return s.generation == ((static_cast<uint32_t>(word) >> 16) & kGenerationMask) ? s.host
                                                                                        : nullptr;
     }
-    // Where find() will look for a word (any word: only used as a hint).
-    const void* slotAddress(int32_t word) const {
-        const auto slot = static_cast<uint32_t>(word) & 0xFFFFu;
-        return slot < static_cast<uint32_t>(capacity_) ? &slots_[slot] : nullptr;
-    }
     void forget(IScriptHost* host);
     // Bumped by every forget, the only change to a word a host already has: while it stays, a
     // word handleOf gave still finds the same host.
